@@ -1,6 +1,7 @@
 #include "app/FormMain.h"
 
 #include "app/Startup.h"
+#include "common/NamedAction.h"
 #include "common/UException.h"
 #include "common/Wait.h"
 #include "common/WindowMessages.h"
@@ -114,14 +115,11 @@ void TFormMain::BuildBottomBar() {
 void TFormMain::BuildSystemMenu() {
     m_pmSystem = new QMenu(this);
     m_pmSystem->setObjectName(QStringLiteral("pmSystem"));
-    m_N15 = m_pmSystem->addAction(QStringLiteral("软件设置"));
-    m_N15->setObjectName(QStringLiteral("N15"));
+    m_N15 = AddNamedAction(m_pmSystem, "N15", QStringLiteral("软件设置"));
     m_pmSystem->addSeparator();
-    m_N8 = m_pmSystem->addAction(QStringLiteral("数据维护"));
-    m_N8->setObjectName(QStringLiteral("N8"));
+    m_N8 = AddNamedAction(m_pmSystem, "N8", QStringLiteral("数据维护"));
     m_pmSystem->addSeparator();
-    m_NOpenWWW1 = m_pmSystem->addAction(QStringLiteral("软件主页"));
-    m_NOpenWWW1->setObjectName(QStringLiteral("NOpenWWW1"));
+    m_NOpenWWW1 = AddNamedAction(m_pmSystem, "NOpenWWW1", QStringLiteral("软件主页"));
     connect(m_N15, &QAction::triggered, this, &TFormMain::N15Click);
     connect(m_N8, &QAction::triggered, this, &TFormMain::N8Click);
     connect(m_NOpenWWW1, &QAction::triggered, this, &TFormMain::NOpenWWW1Click);

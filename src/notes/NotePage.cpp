@@ -1,5 +1,6 @@
 #include "notes/NotePage.h"
 
+#include "common/NamedAction.h"
 #include "common/StatusPanels.h"
 #include "common/UException.h"
 
@@ -75,12 +76,9 @@ TNotePage::TNotePage(QWidget* parent) : QWidget(parent) {
 
     m_pmNoteType = new QMenu(this);
     m_pmNoteType->setObjectName(QStringLiteral("pmNoteType"));
-    m_NAddNoteType = m_pmNoteType->addAction(QStringLiteral("新建组"));
-    m_NAddNoteType->setObjectName(QStringLiteral("NAddNoteType"));
-    m_NModNoteType = m_pmNoteType->addAction(QStringLiteral("重命名组"));
-    m_NModNoteType->setObjectName(QStringLiteral("NModNoteType"));
-    m_NDelNoteType = m_pmNoteType->addAction(QStringLiteral("删除组"));
-    m_NDelNoteType->setObjectName(QStringLiteral("NDelNoteType"));
+    m_NAddNoteType = AddNamedAction(m_pmNoteType, "NAddNoteType", QStringLiteral("新建组"));
+    m_NModNoteType = AddNamedAction(m_pmNoteType, "NModNoteType", QStringLiteral("重命名组"));
+    m_NDelNoteType = AddNamedAction(m_pmNoteType, "NDelNoteType", QStringLiteral("删除组"));
     m_tvNote->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_tvNote, &QWidget::customContextMenuRequested, this, Guarded([this](const QPoint& pos) {
                 m_pmNoteType->popup(m_tvNote->viewport()->mapToGlobal(pos));

@@ -1,5 +1,6 @@
 #include "reminders/AlamContext.h"
 
+#include "common/NamedAction.h"
 #include "common/StatusPanels.h"
 #include "common/UException.h"
 #include "common/UntPublic.h"
@@ -53,12 +54,9 @@ TFormAlamContext::TFormAlamContext(QWidget* parent) : TFormBaseDlg(parent) {
 
     m_pmContext = new QMenu(this);
     m_pmContext->setObjectName(QStringLiteral("pmContext"));
-    m_NAddContext = m_pmContext->addAction(QStringLiteral("新建"));
-    m_NAddContext->setObjectName(QStringLiteral("NAddContext"));
-    m_NModContext = m_pmContext->addAction(QStringLiteral("修改"));
-    m_NModContext->setObjectName(QStringLiteral("NModContext"));
-    m_NDelContext = m_pmContext->addAction(QStringLiteral("删除"));
-    m_NDelContext->setObjectName(QStringLiteral("NDelContext"));
+    m_NAddContext = AddNamedAction(m_pmContext, "NAddContext", QStringLiteral("新建"));
+    m_NModContext = AddNamedAction(m_pmContext, "NModContext", QStringLiteral("修改"));
+    m_NDelContext = AddNamedAction(m_pmContext, "NDelContext", QStringLiteral("删除"));
     m_lv1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_lv1, &QWidget::customContextMenuRequested, this,
             Guarded([this](const QPoint& pos) { m_pmContext->popup(m_lv1->viewport()->mapToGlobal(pos)); }));

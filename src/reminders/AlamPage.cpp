@@ -1,5 +1,6 @@
 #include "reminders/AlamPage.h"
 
+#include "common/NamedAction.h"
 #include "common/UException.h"
 
 #include <QAbstractButton>
@@ -84,12 +85,9 @@ TAlamPage::TAlamPage(QWidget* parent) : QWidget(parent) {
 
     m_pmAlam = new QMenu(this);
     m_pmAlam->setObjectName(QStringLiteral("pmAlam"));
-    m_NAddAlam = m_pmAlam->addAction(QStringLiteral("新建提醒"));
-    m_NAddAlam->setObjectName(QStringLiteral("NAddAlam"));
-    m_NModAlam = m_pmAlam->addAction(QStringLiteral("修改"));
-    m_NModAlam->setObjectName(QStringLiteral("NModAlam"));
-    m_NDelAlam = m_pmAlam->addAction(QStringLiteral("删除"));
-    m_NDelAlam->setObjectName(QStringLiteral("NDelAlam"));
+    m_NAddAlam = AddNamedAction(m_pmAlam, "NAddAlam", QStringLiteral("新建提醒"));
+    m_NModAlam = AddNamedAction(m_pmAlam, "NModAlam", QStringLiteral("修改"));
+    m_NDelAlam = AddNamedAction(m_pmAlam, "NDelAlam", QStringLiteral("删除"));
     // Disabled until the page's behaviour is connected (TAlamCommands).
     for (QAction* action : m_pmAlam->actions())
         action->setEnabled(false);

@@ -1,5 +1,6 @@
 #include "reminders/ShowAlam.h"
 
+#include "common/NamedAction.h"
 #include "common/UException.h"
 #include "common/WindowMessages.h"
 #include "reminders/Chime.h"
@@ -78,8 +79,7 @@ TFormShowAlam::TFormShowAlam()
     m_pm1 = new QMenu(this);
     m_pm1->setObjectName(QStringLiteral("pm1"));
     for (int i = 0; i < int(std::size(kSnoozeItems)); ++i) {
-        m_snooze[i] = m_pm1->addAction(QString::fromUtf8(kSnoozeItems[i][1]));
-        m_snooze[i]->setObjectName(QLatin1String(kSnoozeItems[i][0]));
+        m_snooze[i] = AddNamedAction(m_pm1, kSnoozeItems[i][0], QString::fromUtf8(kSnoozeItems[i][1]));
         connect(m_snooze[i], &QAction::triggered, this, Guarded([this, i] { SnoozeClick(i); }));
     }
 
