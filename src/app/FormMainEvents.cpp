@@ -39,6 +39,8 @@ void TFormMain::showEvent(QShowEvent* e) {
     });
 }
 
+// The first show: settings and login, then each page's contents in the order they depend on one another
+// (trees, quick-search items, goods, reminders), the start-at-login box, the bottom bar and the first note.
 void TFormMain::FormShow() {
     Guard([this] {
         gConfig->Load();
@@ -49,22 +51,17 @@ void TFormMain::FormShow() {
             m_loginRefused = true;
             QCoreApplication::quit();
         }
-        // step 3: load the goods and note trees
         GoodsTree->LoadGroups();
         NoteTree->LoadGroups();
-        // step 4: fill the quick-search items into cbbQuery and select the first
         GoodsBrowser->FillQueryItems();
-        // step 5: run the goods query
         GoodsBrowser->QueryGoods();
-        // step 6: fill the reminder list with the view "全部提醒"
-        Alams->FillList(0);
+        Alams->FillList(0); // the view "全部提醒"
         if (!m_chk1->isChecked() && IsAutoStart(AppTitle(), QCoreApplication::applicationFilePath())) {
             m_chk1->setChecked(true);
             chk1Click();
         }
-        // step 8: place the bottom bar's controls at the right edge
         PlaceBottomBar();
-        // step 9: select the root of tvNote and show its note
+        // The note page opens on the root of its tree and shows that note.
         m_ts2->tvNote()->setCurrentItem(NoteTree->RootNode);
         NotePad->tvNoteClick();
     });
@@ -83,7 +80,7 @@ void TFormMain::FormClose() {
         // while the window waits for its deletion.
         m_tmrHint->stop();
         m_tmr1->stop();
-        // step 1: free GoodsTree and NoteTree, and first what acts on them
+        // What acts on the trees goes before the trees; then the connection closes and the file is compacted.
         delete GoodsGroups;
         GoodsGroups = nullptr;
         delete GoodsBrowser;
@@ -100,10 +97,12 @@ void TFormMain::FormClose() {
 }
 
 bool TFormMain::eventFilter(QObject* watched, QEvent* e) {
+    bool filtered = false;
     Guard([&] {
         if (watched == m_pnlMainTottom && e->type() == QEvent::Resize) PlaceBottomBar();
+        filtered = QWidget::eventFilter(watched, e);
     });
-    return QWidget::eventFilter(watched, e);
+    return filtered;
 }
 
 void TFormMain::btnSystemClick() {
@@ -158,13 +157,18 @@ void TFormMain::WMRefreshGoods() {
 }
 
 bool TFormMain::event(QEvent* e) {
-    if (TPostedMessage::IsPostedMessage(e)) {
-        if (auto* message = dynamic_cast<TPostedMessage*>(e)) {
-            Guard([&] { HandlePostedMessage(*message); });
-            return true;
+    bool handled = false;
+    Guard([&] {
+        if (TPostedMessage::IsPostedMessage(e)) {
+            if (auto* message = dynamic_cast<TPostedMessage*>(e)) {
+                handled = true; // a posted message is ours even when handling it fails
+                HandlePostedMessage(*message);
+                return;
+            }
         }
-    }
-    return QWidget::event(e);
+        handled = QWidget::event(e);
+    });
+    return handled;
 }
 
 void TFormMain::HandlePostedMessage(const TPostedMessage& message) {

@@ -30,7 +30,7 @@ TFormBaseDlg::TFormBaseDlg(QWidget* parent)
     : QDialog(parent ? parent : MainWindowWidget(), Qt::Dialog | Qt::CustomizeWindowHint |
                                                         Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                                         Qt::WindowCloseButtonHint),
-      m_pnlClient(new QWidget(this)), m_pnlBottom(new QFrame(this)),
+      m_Bevel1(Bevel(this, "Bevel1")), m_pnlClient(new QWidget(this)), m_pnlBottom(new QFrame(this)),
       m_btnOK(new QPushButton(QStringLiteral("确定(&O)"), m_pnlBottom)),
       m_btnCancel(new QPushButton(QStringLiteral("取消(&C)"), m_pnlBottom)) {
     setObjectName(QStringLiteral("TFormBaseDlg"));
@@ -39,7 +39,7 @@ TFormBaseDlg::TFormBaseDlg(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(Bevel(this, "Bevel1"));
+    layout->addWidget(m_Bevel1);
     m_pnlClient->setObjectName(QStringLiteral("pnlClient"));
     layout->addWidget(m_pnlClient, 1);
     layout->addWidget(Bevel(this, "Bevel2"));

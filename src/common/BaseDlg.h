@@ -22,10 +22,13 @@ protected:
     // "确定(&O)": validates, does the work and closes with accept(), or throws and leaves the dialog open
     // with its input. The base has no result of its own.
     virtual void btnOKClick();
+    // The bevelled line along the top edge (a window whose client area starts at the top hides it).
+    QFrame* Bevel1() const { return m_Bevel1; }
 
     void showEvent(QShowEvent* event) override;
 
 private:
+    QFrame* m_Bevel1;
     QWidget* m_pnlClient;
     QFrame* m_pnlBottom;
     QPushButton* m_btnOK;

@@ -3,6 +3,7 @@
 #include "common/UException.h"
 #include "controls/GridModel.h"
 #include "data/Engine.h"
+#include "data/SortText.h"
 
 #include <QFocusEvent>
 #include <QHeaderView>
@@ -16,7 +17,6 @@ namespace {
 
 const QString kUp = QStringLiteral("▲");
 const QString kDown = QStringLiteral("▼");
-const QLatin1String kDesc(" DESC");
 constexpr int kFitRows = 50;
 
 class TStripedDelegate : public QStyledItemDelegate {
@@ -194,13 +194,12 @@ void TCardDBGrid::TitleClick(int column) {
     TResultSet* ds = DataSet();
     if (!ds || !ds->Active() || column < 0 || column >= ColumnCount()) return;
     const QString field = ds->FieldNames().value(column);
-    // The sort text names one field, optionally descending. A click on that field's title toggles the
-    // direction; the field part is compared whole, so "名称" is not taken for "商品名称".
-    bool desc = false;
-    const QString current = TGridModel::SortedField(ds->Sort(), &desc);
-    const bool same = !current.isEmpty() && current.compare(field, Qt::CaseInsensitive) == 0;
-    const bool descending = same && !desc;
-    ds->SetSort(descending ? field + kDesc : field);
+    // A click on the title of the field the rows are sorted by first toggles the direction; any other title
+    // sorts by its field alone, ascending. Names compare whole, so "名称" is not taken for "商品名称".
+    const std::vector<TSortKey> keys = ParseSortText(ds->Sort());
+    const bool same = !keys.empty() && keys.front().field.compare(field, Qt::CaseInsensitive) == 0;
+    const bool descending = same && !keys.front().desc;
+    ds->SetSort(SortKeyText({field, descending}));
 
     // Only the clicked title carries an arrow.
     for (int i = 0; i < ColumnCount(); ++i) {

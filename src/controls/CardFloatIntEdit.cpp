@@ -60,30 +60,33 @@ int TCardFloatIntEdit::Caret() const {
 }
 
 void TCardFloatIntEdit::keyPressEvent(QKeyEvent* event) {
-    bool drop = false;
     Guard([&] {
-        if (m_textType == TTextType::NormalText) return;
-        QChar ch;
-        const int key = event->key();
-        const bool ctrl = event->modifiers() & Qt::ControlModifier;
-        if (key == Qt::Key_Backspace)
-            ch = QChar(8);
-        else if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            ch = QChar(13);
-        else if (ctrl && key >= Qt::Key_A && key <= Qt::Key_Z)
-            ch = QChar(key - Qt::Key_A + 1); // the control characters of the clipboard shortcuts and the like
-        else if (!event->text().isEmpty() && !event->text().front().isNull() &&
-                 event->text().front() >= QChar(32) && event->text().front() != QChar(127))
-            ch = event->text().front();
-        else
-            return; // keys that type no character (arrows, Delete, Tab, Esc) are the edit's own business
-        drop = !KeyAccepted(m_textType, m_zf, text(), Caret(), ch);
+        const bool drop = [&] {
+            if (m_textType == TTextType::NormalText) return false;
+            QChar ch;
+            const int key = event->key();
+            const bool ctrl = event->modifiers() & Qt::ControlModifier;
+            if (key == Qt::Key_Backspace)
+                ch = QChar(8);
+            else if (key == Qt::Key_Return || key == Qt::Key_Enter)
+                ch = QChar(13);
+            else if (ctrl && key >= Qt::Key_A && key <= Qt::Key_Z)
+                ch = QChar(key - Qt::Key_A +
+                           1); // the control characters of the clipboard shortcuts and the like
+            else if (!event->text().isEmpty() && !event->text().front().isNull() &&
+                     event->text().front() >= QChar(32) && event->text().front() != QChar(127))
+                ch = event->text().front();
+            else
+                return false; // keys that type no character (arrows, Delete, Tab, Esc) are the edit's own
+                              // business
+            return !KeyAccepted(m_textType, m_zf, text(), Caret(), ch);
+        }();
+        if (drop) {
+            event->accept();
+            return;
+        }
+        QLineEdit::keyPressEvent(event);
     });
-    if (drop) {
-        event->accept();
-        return;
-    }
-    QLineEdit::keyPressEvent(event);
 }
 
 void TCardFloatIntEdit::inputMethodEvent(QInputMethodEvent* event) {
@@ -111,11 +114,11 @@ void TCardFloatIntEdit::inputMethodEvent(QInputMethodEvent* event) {
 }
 
 void TCardFloatIntEdit::focusOutEvent(QFocusEvent* event) {
-    QLineEdit::focusOutEvent(event);
-    // The box's context menu and a switch to another window leave the focus with the box: repairing then
-    // would turn "" into "0" under a paste or "-" into "0" under the next digit.
-    if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason) return;
     Guard([&] {
+        QLineEdit::focusOutEvent(event);
+        // The box's context menu and a switch to another window leave the focus with the box: repairing then
+        // would turn "" into "0" under a paste or "-" into "0" under the next digit.
+        if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason) return;
         const QString repaired = RepairedText(m_textType, text());
         if (repaired != text()) setText(repaired);
     });

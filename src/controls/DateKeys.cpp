@@ -53,10 +53,10 @@ void TDateKeyFilter::Install(QObject* box) {
 }
 
 bool TDateKeyFilter::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) return false;
-    if (IsReadOnly(watched)) return false;
     bool taken = false;
     Guard([&] {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) return;
+        if (IsReadOnly(watched)) return;
         const QString text = DateKeyText(static_cast<QKeyEvent*>(event));
         if (text.isEmpty()) return;
         taken = true;

@@ -164,7 +164,8 @@ public:
     // True when the value is stored as an integer or a real, not as text.
     bool IsNumeric(int row, int column) const;
 
-    // "field" or "field DESC"; empty restores the order of the statement.
+    // Keys as ParseSortText reads them ("field", "field DESC", several comma-separated); empty restores
+    // the order of the statement.
     void SetSort(const QString& sortText);
     const QString& Sort() const { return m_sort; }
 

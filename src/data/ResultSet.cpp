@@ -3,6 +3,7 @@
 #include "common/UException.h"
 #include "data/EngineInternal.h"
 #include "data/JetFunctions.h"
+#include "data/SortText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -409,18 +410,10 @@ void TResultSet::SetSort(const QString& sortText) {
         bool desc;
     };
     std::vector<Key> keys;
-    for (const QString& part : sortText.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        QString p = part.trimmed();
-        bool desc = false;
-        if (p.endsWith(QLatin1String(" DESC"), Qt::CaseInsensitive)) {
-            desc = true;
-            p.chop(5);
-        } else if (p.endsWith(QLatin1String(" ASC"), Qt::CaseInsensitive)) {
-            p.chop(4);
-        }
-        const int col = FindField(p.trimmed());
-        if (col < 0) throw EEngineError(NotFound(p.trimmed()));
-        keys.push_back({col, desc});
+    for (const TSortKey& key : ParseSortText(sortText)) {
+        const int col = FindField(key.field);
+        if (col < 0) throw EEngineError(NotFound(key.field));
+        keys.push_back({col, key.desc});
     }
     m_sort = sortText.trimmed();
     const int currentPhysical = m_pos >= 0 && m_pos < RecordCount() ? m_order[size_t(m_pos)] : -1;

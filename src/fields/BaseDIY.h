@@ -1,19 +1,12 @@
 #pragma once
 // The preview of the field panel as the goods entry dialog will show it. Entries made here are discarded.
-#include <QDialog>
+#include "common/BaseDlg.h"
 
-class QFrame;
-class QPushButton;
-
-class TFormBaseDIY : public QDialog {
+// On the dialog frame, with the panel from the top left corner and only "关闭(&C)" in the bottom bar.
+class TFormBaseDIY : public TFormBaseDlg {
     Q_OBJECT
 public:
     explicit TFormBaseDIY(QWidget* parent = nullptr);
-
-    QWidget* pnlClient;
-    QFrame* pnlBottom;
-    QPushButton* btnOK; // kept hidden: the preview saves nothing
-    QPushButton* btnCancel;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -91,8 +91,10 @@ TFormBaseTitle::TFormBaseTitle(QWidget* parent) : TFormBaseDlg(parent) {
 }
 
 void TFormBaseTitle::showEvent(QShowEvent* event) {
-    TFormBaseDlg::showEvent(event);
-    Guard([&] { ShowDescription(); });
+    Guard([&] {
+        TFormBaseDlg::showEvent(event);
+        ShowDescription();
+    });
 }
 
 void TFormBaseTitle::ShowDescription() {

@@ -161,8 +161,8 @@ void TFormCustomerDIY::done(int result) {
             m_posted = true;
             PostToMainWindow(WM_REFRESHGOODS);
         }
+        QDialog::done(result);
     });
-    QDialog::done(result);
 }
 
 void ShowCustomerDIY() {

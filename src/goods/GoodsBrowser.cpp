@@ -108,6 +108,7 @@ void TGoodsBrowser::N9Click() {
 
 bool TGoodsBrowser::eventFilter(QObject* watched, QEvent* event) {
     // Moving through the groups with the keyboard lists them as a click does.
+    bool filtered = false;
     Guard([&] {
         if (watched == m_treeView && event->type() == QEvent::KeyRelease) {
             const auto* key = static_cast<QKeyEvent*>(event);
@@ -115,8 +116,9 @@ bool TGoodsBrowser::eventFilter(QObject* watched, QEvent* event) {
                 m_tree->SelectedGroupIndex() != m_queriedGroup)
                 QueryGoods();
         }
+        filtered = QObject::eventFilter(watched, event);
     });
-    return QObject::eventFilter(watched, event);
+    return filtered;
 }
 
 void TGoodsBrowser::NAddCustomerClick() {

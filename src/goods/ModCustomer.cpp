@@ -27,11 +27,12 @@ void TFormModCustomer::FormShow() {
 }
 
 void TFormModCustomer::showEvent(QShowEvent* event) {
-    TFormBaseCustomer::showEvent(event);
-    if (!m_shown) {
+    Guard([&] {
+        TFormBaseCustomer::showEvent(event);
+        if (m_shown) return;
         m_shown = true;
-        Guard([this] { FormShow(); }, this);
-    }
+        FormShow();
+    });
 }
 
 void TFormModCustomer::btnOKClick() {

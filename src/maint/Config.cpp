@@ -42,10 +42,12 @@ TFormConfig::TFormConfig(QWidget* parent)
 }
 
 void TFormConfig::showEvent(QShowEvent* event) {
-    TFormBaseDlg::showEvent(event);
-    if (m_shown || event->spontaneous()) return;
-    m_shown = true;
-    Guard([this] { FormShow(); });
+    Guard([&] {
+        TFormBaseDlg::showEvent(event);
+        if (m_shown || event->spontaneous()) return;
+        m_shown = true;
+        FormShow();
+    });
 }
 
 void TFormConfig::FormShow() {

@@ -22,8 +22,8 @@ TFormPass::TFormPass(const QString& expected, QWidget* parent)
 }
 
 void TFormPass::showEvent(QShowEvent* event) {
-    TFormBaseDlg::showEvent(event);
-    Guard([this] {
+    Guard([&] {
+        TFormBaseDlg::showEvent(event);
         // Centred on the screen: at start there is no main window to centre on yet.
         if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
             move(s->availableGeometry().center() - QRect(QPoint(), frameGeometry().size()).center());

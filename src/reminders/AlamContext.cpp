@@ -75,8 +75,8 @@ TFormAlamContext::TFormAlamContext(QWidget* parent) : TFormBaseDlg(parent) {
 }
 
 void TFormAlamContext::showEvent(QShowEvent* e) {
-    TFormBaseDlg::showEvent(e);
     Guard([&] {
+        TFormBaseDlg::showEvent(e);
         if (m_filled || e->spontaneous()) return;
         m_filled = true;
         FillList(*gAlamContext, m_lv1);

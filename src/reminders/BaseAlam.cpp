@@ -179,8 +179,8 @@ TFormBaseAlam::TFormBaseAlam(QWidget* parent) : TFormBaseDlg(parent) {
 }
 
 void TFormBaseAlam::showEvent(QShowEvent* e) {
-    TFormBaseDlg::showEvent(e);
     Guard([&] {
+        TFormBaseDlg::showEvent(e);
         if (!e->spontaneous()) m_edtHour->setFocus();
     });
 }
@@ -255,9 +255,13 @@ void TFormBaseAlam::BoxExit(QLineEdit* box) {
 }
 
 bool TFormBaseAlam::eventFilter(QObject* watched, QEvent* e) {
-    if (e->type() == QEvent::FocusOut)
-        if (auto* box = qobject_cast<QLineEdit*>(watched)) Guard([&] { BoxExit(box); });
-    return TFormBaseDlg::eventFilter(watched, e);
+    bool filtered = false;
+    Guard([&] {
+        if (e->type() == QEvent::FocusOut)
+            if (auto* box = qobject_cast<QLineEdit*>(watched)) BoxExit(box);
+        filtered = TFormBaseDlg::eventFilter(watched, e);
+    });
+    return filtered;
 }
 
 void TFormBaseAlam::btnAlamContextClick() {

@@ -14,16 +14,18 @@ TFormModAlam::TFormModAlam(QWidget* parent) : TFormBaseAlam(parent) {
 }
 
 void TFormModAlam::showEvent(QShowEvent* e) {
-    TFormBaseAlam::showEvent(e);
-    if (m_loaded || e->spontaneous()) return;
-    m_loaded = true;
-    try {
-        FormShow();
-    } catch (...) {
-        // A reminder that cannot be read cannot be changed: say why and close.
-        HandleCurrentException(this);
-        QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
-    }
+    Guard([&] {
+        TFormBaseAlam::showEvent(e);
+        if (m_loaded || e->spontaneous()) return;
+        m_loaded = true;
+        try {
+            FormShow();
+        } catch (...) {
+            // A reminder that cannot be read cannot be changed: say why and close.
+            HandleCurrentException(this);
+            QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+        }
+    });
 }
 
 void TFormModAlam::FormShow() {

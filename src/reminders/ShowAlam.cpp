@@ -111,8 +111,10 @@ void TFormShowAlam::SetAlam(const QString& id, const QString& text, bool repeati
 }
 
 void TFormShowAlam::resizeEvent(QResizeEvent* e) {
-    QWidget::resizeEvent(e);
-    m_pnlContent->move(0, height() - ClientHeight);
+    Guard([&] {
+        QWidget::resizeEvent(e);
+        m_pnlContent->move(0, height() - ClientHeight);
+    });
 }
 
 QRect PopupPlace(const QRect& available, const QMargins& frameMargins) {

@@ -105,8 +105,10 @@ TFormBaseStor::TFormBaseStor(TStorKind kind, QWidget* parent) : TFormBaseDlg(par
 TFormBaseStor::~TFormBaseStor() = default;
 
 void TFormBaseStor::showEvent(QShowEvent* event) {
-    TFormBaseDlg::showEvent(event);
-    if (!event->spontaneous()) Guard([this] { FormShow(); });
+    Guard([&] {
+        TFormBaseDlg::showEvent(event);
+        if (!event->spontaneous()) FormShow();
+    });
 }
 
 void TFormBaseStor::FormShow() {

@@ -182,9 +182,9 @@ TFormQStor::TFormQStor(QWidget* parent)
 }
 
 void TFormQStor::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (event->spontaneous()) return;
-    Guard([this] {
+    Guard([&] {
+        QDialog::showEvent(event);
+        if (event->spontaneous()) return;
         CenterOnMainWindow(this);
         FormShow();
     });

@@ -133,21 +133,26 @@ void TQuantityDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 }
 
 bool TQuantityDelegate::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-        int delta = 0;
-        if (plain &&
-            (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Down))
-            delta = 1;
-        else if (plain && key->key() == Qt::Key_Up)
-            delta = -1;
-        if (delta != 0) {
-            if (auto* editor = qobject_cast<QWidget*>(watched)) emit MoveRequested(editor, delta);
-            return true; // an Enter never reaches the window's buttons
+    bool filtered = false;
+    Guard([&] {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+            int delta = 0;
+            if (plain &&
+                (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Down))
+                delta = 1;
+            else if (plain && key->key() == Qt::Key_Up)
+                delta = -1;
+            if (delta != 0) {
+                filtered = true; // an Enter never reaches the window's buttons
+                if (auto* editor = qobject_cast<QWidget*>(watched)) emit MoveRequested(editor, delta);
+                return;
+            }
         }
-    }
-    return QStyledItemDelegate::eventFilter(watched, event);
+        filtered = QStyledItemDelegate::eventFilter(watched, event);
+    });
+    return filtered;
 }
 
 TStorListView::TStorListView(QWidget* parent) : QTableView(parent), m_delegate(new TQuantityDelegate(this)) {
@@ -217,12 +222,14 @@ void TStorListView::CommitOpenBox() {
 }
 
 void TStorListView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
-    // Whatever is clicked in a row, its quantity is what gets typed.
-    if (current.isValid() && current.column() != TStorModel::ColQuantity) {
-        setCurrentIndex(current.sibling(current.row(), TStorModel::ColQuantity));
-        return;
-    }
-    QTableView::currentChanged(current, previous);
+    Guard([&] {
+        // Whatever is clicked in a row, its quantity is what gets typed.
+        if (current.isValid() && current.column() != TStorModel::ColQuantity) {
+            setCurrentIndex(current.sibling(current.row(), TStorModel::ColQuantity));
+            return;
+        }
+        QTableView::currentChanged(current, previous);
+    });
 }
 
 void TStorListView::Move(QWidget* editor, int delta) {

@@ -34,10 +34,12 @@ TFormViewCustomerType::TFormViewCustomerType(QWidget* parent)
 TFormViewCustomerType::~TFormViewCustomerType() = default;
 
 void TFormViewCustomerType::showEvent(QShowEvent* event) {
-    TFormBaseDlg::showEvent(event);
-    if (m_loaded) return;
-    m_loaded = true;
-    Guard([this] { m_tree->LoadGroups(); });
+    Guard([&] {
+        TFormBaseDlg::showEvent(event);
+        if (m_loaded) return;
+        m_loaded = true;
+        m_tree->LoadGroups();
+    });
 }
 
 void TFormViewCustomerType::btnOKClick() {

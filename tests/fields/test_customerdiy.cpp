@@ -184,22 +184,22 @@ TEST_F(CustomerDIYTest, PreviewOfSevenFields) {
     preview.show();
     EXPECT_EQ(preview.windowTitle(), QStringLiteral("预览商品资料"));
     EXPECT_EQ(preview.size(), QSize(640, 280));
-    EXPECT_FALSE(preview.btnOK->isVisible());
-    EXPECT_EQ(preview.btnCancel->text(), QStringLiteral("关闭(&C)"));
-    EXPECT_EQ(preview.pnlClient->mapTo(&preview, QPoint(0, 0)), QPoint(0, 0));
-    auto* last = preview.pnlClient->findChild<QLineEdit*>("Ctrl7");
+    EXPECT_FALSE(preview.btnOK()->isVisible());
+    EXPECT_EQ(preview.btnCancel()->text(), QStringLiteral("关闭(&C)"));
+    EXPECT_EQ(preview.pnlClient()->mapTo(&preview, QPoint(0, 0)), QPoint(0, 0));
+    auto* last = preview.pnlClient()->findChild<QLineEdit*>("Ctrl7");
     ASSERT_TRUE(last);
     EXPECT_EQ(last->pos(), QPoint(80, 96));
-    EXPECT_EQ(preview.pnlClient->findChild<QWidget*>("Ctrl8"), nullptr);
-    EXPECT_TRUE(preview.pnlClient->findChild<QLineEdit*>("Ctrl6")->isVisible());
-    preview.btnCancel->click();
+    EXPECT_EQ(preview.pnlClient()->findChild<QWidget*>("Ctrl8"), nullptr);
+    EXPECT_TRUE(preview.pnlClient()->findChild<QLineEdit*>("Ctrl6")->isVisible());
+    preview.btnCancel()->click();
     EXPECT_FALSE(preview.isVisible());
 }
 
 TEST_F(CustomerDIYTest, PreviewWithoutFieldsIsEmpty) {
     TFormBaseDIY preview;
     preview.show();
-    EXPECT_TRUE(preview.pnlClient->children().isEmpty());
+    EXPECT_TRUE(preview.pnlClient()->children().isEmpty());
 }
 
 TEST_F(CustomerDIYTest, PreviewFromTheListWindow) {
@@ -210,8 +210,8 @@ TEST_F(CustomerDIYTest, PreviewFromTheListWindow) {
     WhenModal([&] {
         auto* p = qobject_cast<TFormBaseDIY*>(ActiveModal());
         ASSERT_TRUE(p);
-        seen = p->pnlClient->findChild<QLabel*>("Label1") != nullptr;
-        p->btnCancel->click();
+        seen = p->pnlClient()->findChild<QLabel*>("Label1") != nullptr;
+        p->btnCancel()->click();
     });
     w.actPreview->trigger();
     EXPECT_TRUE(seen);
