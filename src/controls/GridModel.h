@@ -15,8 +15,6 @@ public:
     // Keeps the columns (widths, hidden ones) when the fields stay the same, e.g. after a sort or a re-run.
     void DataSetChanged(TResultSet* dataSet);
     TResultSet* DataSet() const { return m_dataSet; }
-    // True when the last change brought other fields than before.
-    bool FieldsChanged() const { return m_fieldsChanged; }
 
     // Column titles as shown; a sorted column carries its arrow here.
     const QStringList& Titles() const { return m_titles; }
@@ -35,5 +33,4 @@ private:
     QStringList m_fields;
     QStringList m_titles;
     int m_rows = 0;
-    bool m_fieldsChanged = false;
 };
