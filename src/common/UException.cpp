@@ -8,7 +8,7 @@ TCardException g_handler;
 
 TCardException* gCardException = &g_handler;
 
-void TCardException::AppException(QObject* /*sender*/, const std::exception& e) {
+void TCardException::AppException(const std::exception& e) {
     if (auto* app = dynamic_cast<const EAppError*>(&e))
         ErrMessage = app->Message();
     else
@@ -22,14 +22,14 @@ void TCardException::AppException(QObject* /*sender*/, const std::exception& e) 
     }
 }
 
-void HandleCurrentException(QObject* sender) {
+void HandleCurrentException() {
     try {
         throw;
     } catch (const EAbort&) {
         // silent by design
     } catch (const std::exception& e) {
         try {
-            gCardException->AppException(sender, e);
+            gCardException->AppException(e);
         } catch (...) {
             // the handler itself never raises
         }

@@ -6,8 +6,6 @@
 #include <type_traits>
 #include <utility>
 
-class QObject;
-
 // A plain error with a message for the user; shown in a box captioned "错误".
 class EAppError : public std::exception {
 public:
@@ -51,21 +49,21 @@ public:
     QString ErrMessage;
     QString ErrUserMsg;
     QString ErrSqlText;
-    void AppException(QObject* sender, const std::exception& e);
+    void AppException(const std::exception& e);
 };
 
 extern TCardException* gCardException;
 
 // Hands any exception in flight to the application-wide handler; the silent abort shows nothing.
 // Call only from inside a catch block.
-void HandleCurrentException(QObject* sender = nullptr);
+void HandleCurrentException();
 
 // Runs f so that no exception leaves it: every slot and event handler goes through here.
-template <class F> void Guard(F&& f, QObject* sender = nullptr) {
+template <class F> void Guard(F&& f) {
     try {
         std::forward<F>(f)();
     } catch (...) {
-        HandleCurrentException(sender);
+        HandleCurrentException();
     }
 }
 

@@ -5,8 +5,7 @@
 void TGridModel::DataSetChanged(TResultSet* dataSet) {
     const QStringList fields = dataSet ? dataSet->FieldNames() : QStringList();
     const int rows = dataSet && dataSet->Active() ? dataSet->RecordCount() : 0;
-    m_fieldsChanged = dataSet != m_dataSet || fields != m_fields;
-    if (m_fieldsChanged) {
+    if (dataSet != m_dataSet || fields != m_fields) {
         beginResetModel();
         m_dataSet = dataSet;
         m_fields = fields;

@@ -15,8 +15,6 @@ public:
     // Keeps the columns (widths, hidden ones) when the fields stay the same, e.g. after a sort or a re-run.
     void DataSetChanged(TResultSet* dataSet);
     TResultSet* DataSet() const { return m_dataSet; }
-    // True when the last change brought other fields than before.
-    bool FieldsChanged() const { return m_fieldsChanged; }
 
     // The field a sort text ("field" or "field DESC") orders by, and whether it is descending.
     static QString SortedField(const QString& sortText, bool* desc);
@@ -38,5 +36,4 @@ private:
     QStringList m_fields;
     QStringList m_titles;
     int m_rows = 0;
-    bool m_fieldsChanged = false;
 };

@@ -30,7 +30,7 @@ void TFormModCustomer::showEvent(QShowEvent* event) {
     TFormBaseCustomer::showEvent(event);
     if (!m_shown) {
         m_shown = true;
-        Guard([this] { FormShow(); }, this);
+        Guard([this] { FormShow(); });
     }
 }
 

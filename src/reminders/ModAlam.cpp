@@ -21,7 +21,7 @@ void TFormModAlam::showEvent(QShowEvent* e) {
         FormShow();
     } catch (...) {
         // A reminder that cannot be read cannot be changed: say why and close.
-        HandleCurrentException(this);
+        HandleCurrentException();
         QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
     }
 }
