@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QSet>
 #include <QStringList>
+#include <algorithm>
+#include <utility>
 
 const char* const PathSeparator = "->";
 

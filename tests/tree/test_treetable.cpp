@@ -4,6 +4,8 @@
 #include "support/TestFixture.h"
 #include "tree/TreeTable.h"
 
+#include <algorithm>
+
 namespace {
 const QString kExists = QStringLiteral("该名称已经存在，请重新输入！");
 
