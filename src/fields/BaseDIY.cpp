@@ -22,31 +22,31 @@ TFormBaseDIY::TFormBaseDIY(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    pnlClient = new QWidget(this);
-    pnlClient->setObjectName(QStringLiteral("pnlClient"));
-    layout->addWidget(pnlClient, 1);
+    m_pnlClient = new QWidget(this);
+    m_pnlClient->setObjectName(QStringLiteral("pnlClient"));
+    layout->addWidget(m_pnlClient, 1);
     auto* bevel = new QFrame(this);
     bevel->setObjectName(QStringLiteral("Bevel1"));
     bevel->setFrameShape(QFrame::HLine);
     bevel->setFrameShadow(QFrame::Sunken);
     layout->addWidget(bevel);
-    pnlBottom = new QFrame(this);
-    pnlBottom->setObjectName(QStringLiteral("pnlBottom"));
-    pnlBottom->setFixedHeight(34);
-    auto* bottom = new QHBoxLayout(pnlBottom);
+    m_pnlBottom = new QFrame(this);
+    m_pnlBottom->setObjectName(QStringLiteral("pnlBottom"));
+    m_pnlBottom->setFixedHeight(34);
+    auto* bottom = new QHBoxLayout(m_pnlBottom);
     bottom->setContentsMargins(8, 4, 8, 4);
     bottom->addStretch(1);
-    btnOK = new QPushButton(QStringLiteral("确定(&O)"), pnlBottom);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->hide();
-    btnCancel = new QPushButton(QStringLiteral("关闭(&C)"), pnlBottom);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setMinimumSize(75, 25);
-    btnCancel->setDefault(true);
-    bottom->addWidget(btnOK);
-    bottom->addWidget(btnCancel);
-    layout->addWidget(pnlBottom);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    m_btnOK = new QPushButton(QStringLiteral("确定(&O)"), m_pnlBottom);
+    m_btnOK->setObjectName(QStringLiteral("btnOK"));
+    m_btnOK->hide();
+    m_btnCancel = new QPushButton(QStringLiteral("关闭(&C)"), m_pnlBottom);
+    m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    m_btnCancel->setMinimumSize(75, 25);
+    m_btnCancel->setDefault(true);
+    bottom->addWidget(m_btnOK);
+    bottom->addWidget(m_btnCancel);
+    layout->addWidget(m_pnlBottom);
+    connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     resize(640, 280);
 }
 
@@ -56,7 +56,7 @@ void TFormBaseDIY::showEvent(QShowEvent* event) {
         if (m_built || event->spontaneous()) return;
         m_built = true;
         CenterOnMainWindow(this);
-        TDIYPanel::Build(pnlClient);
+        TDIYPanel::Build(m_pnlClient);
     });
 }
 

@@ -10,16 +10,20 @@ class TFormBaseDIY : public QDialog {
 public:
     explicit TFormBaseDIY(QWidget* parent = nullptr);
 
-    QWidget* pnlClient;
-    QFrame* pnlBottom;
-    QPushButton* btnOK; // kept hidden: the preview saves nothing
-    QPushButton* btnCancel;
+    QWidget* pnlClient() const { return m_pnlClient; }
+    QFrame* pnlBottom() const { return m_pnlBottom; }
+    QPushButton* btnOK() const { return m_btnOK; } // kept hidden: the preview saves nothing
+    QPushButton* btnCancel() const { return m_btnCancel; }
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     bool m_built = false;
+    QWidget* m_pnlClient = nullptr;
+    QFrame* m_pnlBottom = nullptr;
+    QPushButton* m_btnOK = nullptr;
+    QPushButton* m_btnCancel = nullptr;
 };
 
 void ShowBaseDIY();

@@ -33,60 +33,60 @@ TFormBaseTitle::TFormBaseTitle(QWidget* parent) : TFormBaseDlg(parent) {
     QWidget* c = pnlClient();
 
     MakeLabel(c, "lblName", QStringLiteral("标题名称"), 24, 18);
-    edtName = new QLineEdit(c);
-    edtName->setObjectName(QStringLiteral("edtName"));
-    edtName->setMaxLength(10);
-    edtName->setGeometry(96, 18, 160, 22);
+    m_edtName = new QLineEdit(c);
+    m_edtName->setObjectName(QStringLiteral("edtName"));
+    m_edtName->setMaxLength(10);
+    m_edtName->setGeometry(96, 18, 160, 22);
 
     MakeLabel(c, "lblType", QStringLiteral("类        型"), 24, 52);
-    cbbType = new QComboBox(c);
-    cbbType->setObjectName(QStringLiteral("cbbType"));
-    cbbType->setEditable(false);
-    cbbType->addItems(TitleKindNames());
-    cbbType->setGeometry(96, 52, 160, 22);
+    m_cbbType = new QComboBox(c);
+    m_cbbType->setObjectName(QStringLiteral("cbbType"));
+    m_cbbType->setEditable(false);
+    m_cbbType->addItems(TitleKindNames());
+    m_cbbType->setGeometry(96, 52, 160, 22);
 
-    lblmrz = MakeLabel(c, "lblmrz", QStringLiteral("默  认  值"), 24, 86);
-    edtmrz = new QLineEdit(c);
-    edtmrz->setObjectName(QStringLiteral("edtmrz"));
-    edtmrz->setGeometry(96, 86, 320, 22);
-    mmomrz = new QPlainTextEdit(c);
-    mmomrz->setObjectName(QStringLiteral("mmomrz"));
-    mmomrz->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    mmomrz->setLineWrapMode(QPlainTextEdit::NoWrap);
-    mmomrz->setGeometry(96, 86, 320, 84);
-    cbbsj = new QComboBox(c);
-    cbbsj->setObjectName(QStringLiteral("cbbsj"));
-    cbbsj->addItems({QStringLiteral("当前时间"), QStringLiteral("自定义")});
-    cbbsj->setGeometry(96, 86, 100, 22);
-    DBDate = new TDateBox(c);
-    DBDate->setObjectName(QStringLiteral("DBDate"));
-    DBDate->setCalendarPopup(true);
-    DBDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    DBDate->setDate(Now().date());
-    DBDate->setGeometry(204, 86, 120, 22);
+    m_lblmrz = MakeLabel(c, "lblmrz", QStringLiteral("默  认  值"), 24, 86);
+    m_edtmrz = new QLineEdit(c);
+    m_edtmrz->setObjectName(QStringLiteral("edtmrz"));
+    m_edtmrz->setGeometry(96, 86, 320, 22);
+    m_mmomrz = new QPlainTextEdit(c);
+    m_mmomrz->setObjectName(QStringLiteral("mmomrz"));
+    m_mmomrz->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_mmomrz->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_mmomrz->setGeometry(96, 86, 320, 84);
+    m_cbbsj = new QComboBox(c);
+    m_cbbsj->setObjectName(QStringLiteral("cbbsj"));
+    m_cbbsj->addItems({QStringLiteral("当前时间"), QStringLiteral("自定义")});
+    m_cbbsj->setGeometry(96, 86, 100, 22);
+    m_DBDate = new TDateBox(c);
+    m_DBDate->setObjectName(QStringLiteral("DBDate"));
+    m_DBDate->setCalendarPopup(true);
+    m_DBDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    m_DBDate->setDate(Now().date());
+    m_DBDate->setGeometry(204, 86, 120, 22);
 
-    chkwy = new QCheckBox(QStringLiteral("输入数据唯一"), c);
-    chkwy->setObjectName(QStringLiteral("chkwy"));
-    chkwy->setGeometry(96, 178, 120, 22);
-    chkbt = new QCheckBox(QStringLiteral("必填"), c);
-    chkbt->setObjectName(QStringLiteral("chkbt"));
-    chkbt->setGeometry(236, 178, 80, 22);
+    m_chkwy = new QCheckBox(QStringLiteral("输入数据唯一"), c);
+    m_chkwy->setObjectName(QStringLiteral("chkwy"));
+    m_chkwy->setGeometry(96, 178, 120, 22);
+    m_chkbt = new QCheckBox(QStringLiteral("必填"), c);
+    m_chkbt->setObjectName(QStringLiteral("chkbt"));
+    m_chkbt->setGeometry(236, 178, 80, 22);
 
-    grpType = new QGroupBox(QStringLiteral("类型说明"), c);
-    grpType->setObjectName(QStringLiteral("grpType"));
-    grpType->setGeometry(16, 206, 410, 84);
-    mmo1 = new QPlainTextEdit(grpType);
-    mmo1->setObjectName(QStringLiteral("mmo1"));
-    mmo1->setReadOnly(true);
-    mmo1->setFrameShape(QFrame::NoFrame);
-    mmo1->setGeometry(10, 22, 390, 54);
-    QPalette p = mmo1->palette();
+    m_grpType = new QGroupBox(QStringLiteral("类型说明"), c);
+    m_grpType->setObjectName(QStringLiteral("grpType"));
+    m_grpType->setGeometry(16, 206, 410, 84);
+    m_mmo1 = new QPlainTextEdit(m_grpType);
+    m_mmo1->setObjectName(QStringLiteral("mmo1"));
+    m_mmo1->setReadOnly(true);
+    m_mmo1->setFrameShape(QFrame::NoFrame);
+    m_mmo1->setGeometry(10, 22, 390, 54);
+    QPalette p = m_mmo1->palette();
     p.setColor(QPalette::Text, Qt::blue);
-    p.setColor(QPalette::Base, grpType->palette().color(QPalette::Window));
-    mmo1->setPalette(p);
+    p.setColor(QPalette::Base, m_grpType->palette().color(QPalette::Window));
+    m_mmo1->setPalette(p);
 
-    connect(cbbType, &QComboBox::currentIndexChanged, this, Guarded([this] { cbbTypeChange(); }));
-    connect(cbbsj, &QComboBox::currentIndexChanged, this, Guarded([this] { cbbsjChange(); }));
+    connect(m_cbbType, &QComboBox::currentIndexChanged, this, Guarded([this] { cbbTypeChange(); }));
+    connect(m_cbbsj, &QComboBox::currentIndexChanged, this, Guarded([this] { cbbsjChange(); }));
     cbbTypeChange();
 }
 
@@ -96,35 +96,35 @@ void TFormBaseTitle::showEvent(QShowEvent* event) {
 }
 
 void TFormBaseTitle::ShowDescription() {
-    mmo1->setPlainText(TitleKindDescription(cbbType->currentIndex()));
+    m_mmo1->setPlainText(TitleKindDescription(m_cbbType->currentIndex()));
 }
 
 void TFormBaseTitle::cbbTypeChange() {
-    const int kind = cbbType->currentIndex();
-    edtmrz->setVisible(kind == tkText || kind == tkNumber);
-    mmomrz->setVisible(kind == tkList);
-    lblmrz->setVisible(kind != tkMemoryList);
-    cbbsj->setVisible(kind == tkDate);
+    const int kind = m_cbbType->currentIndex();
+    m_edtmrz->setVisible(kind == tkText || kind == tkNumber);
+    m_mmomrz->setVisible(kind == tkList);
+    m_lblmrz->setVisible(kind != tkMemoryList);
+    m_cbbsj->setVisible(kind == tkDate);
     // The picker belongs to "自定义": a hidden picker would still decide what is saved.
-    DBDate->setVisible(kind == tkDate && cbbsj->currentIndex() == DateCustom);
-    edtmrz->clear();
-    mmomrz->clear();
+    m_DBDate->setVisible(kind == tkDate && m_cbbsj->currentIndex() == DateCustom);
+    m_edtmrz->clear();
+    m_mmomrz->clear();
     ShowDescription();
 }
 
 void TFormBaseTitle::cbbsjChange() {
-    DBDate->setVisible(cbbsj->currentIndex() == DateCustom);
+    m_DBDate->setVisible(m_cbbsj->currentIndex() == DateCustom);
 }
 
 QString TFormBaseTitle::TitleValues() const {
-    switch (cbbType->currentIndex()) {
+    switch (m_cbbType->currentIndex()) {
     case tkText:
     case tkNumber:
-        return edtmrz->text();
+        return m_edtmrz->text();
     case tkList:
-        return EncodeTitleOptions(TitleLinesFromText(mmomrz->toPlainText()));
+        return EncodeTitleOptions(TitleLinesFromText(m_mmomrz->toPlainText()));
     case tkDate:
-        return EncodeTitleDate(cbbsj->currentIndex() == DateToday, DBDate->date());
+        return EncodeTitleDate(m_cbbsj->currentIndex() == DateToday, m_DBDate->date());
     default:
         return QString();
     }
@@ -132,38 +132,38 @@ QString TFormBaseTitle::TitleValues() const {
 
 TTitleDef TFormBaseTitle::Definition() const {
     TTitleDef d;
-    d.Name = edtName->text();
-    d.Type = cbbType->currentIndex();
+    d.Name = m_edtName->text();
+    d.Type = m_cbbType->currentIndex();
     d.Values = TitleValues();
-    d.Required = chkbt->isChecked();
-    d.Unique = chkwy->isChecked();
+    d.Required = m_chkbt->isChecked();
+    d.Unique = m_chkwy->isChecked();
     return d;
 }
 
 void TFormBaseTitle::LoadDefinition(const TTitleDef& def) {
-    edtName->setText(def.Name);
+    m_edtName->setText(def.Name);
     if (def.Type >= 0 && def.Type < TitleKindCount) {
-        if (cbbType->currentIndex() == def.Type)
+        if (m_cbbType->currentIndex() == def.Type)
             cbbTypeChange(); // the same kind: still show its controls and empty the boxes
         else
-            cbbType->setCurrentIndex(def.Type);
+            m_cbbType->setCurrentIndex(def.Type);
     }
-    chkbt->setChecked(def.Required);
-    chkwy->setChecked(def.Unique);
+    m_chkbt->setChecked(def.Required);
+    m_chkwy->setChecked(def.Unique);
     switch (def.Type) {
     case tkText:
     case tkNumber:
-        edtmrz->setText(def.Values);
+        m_edtmrz->setText(def.Values);
         break;
     case tkList:
-        mmomrz->setPlainText(TitleTextFromLines(DecodeTitleOptions(def.Values)));
+        m_mmomrz->setPlainText(TitleTextFromLines(DecodeTitleOptions(def.Values)));
         break;
     case tkDate:
         if (def.Values == QLatin1String(TitleDateToday)) {
-            cbbsj->setCurrentIndex(DateToday);
+            m_cbbsj->setCurrentIndex(DateToday);
         } else {
-            cbbsj->setCurrentIndex(DateCustom);
-            DBDate->setDate(TitleDateValue(def.Values, Now().date()));
+            m_cbbsj->setCurrentIndex(DateCustom);
+            m_DBDate->setDate(TitleDateValue(def.Values, Now().date()));
         }
         cbbsjChange();
         break;
@@ -173,8 +173,8 @@ void TFormBaseTitle::LoadDefinition(const TTitleDef& def) {
 }
 
 bool TFormBaseTitle::CheckNameNotEmpty() {
-    if (!edtName->text().trimmed().isEmpty()) return true;
+    if (!m_edtName->text().trimmed().isEmpty()) return true;
     ShowInfo(QStringLiteral("标题名不能为空！"));
-    edtName->setFocus();
+    m_edtName->setFocus();
     return false;
 }

@@ -17,17 +17,17 @@ class TFormBaseTitle : public TFormBaseDlg {
 public:
     explicit TFormBaseTitle(QWidget* parent = nullptr);
 
-    QLineEdit* edtName;
-    QComboBox* cbbType;
-    QLabel* lblmrz;
-    QLineEdit* edtmrz;
-    QPlainTextEdit* mmomrz;
-    QComboBox* cbbsj;
-    QDateEdit* DBDate;
-    QCheckBox* chkwy;
-    QCheckBox* chkbt;
-    QGroupBox* grpType;
-    QPlainTextEdit* mmo1;
+    QLineEdit* edtName() const { return m_edtName; }
+    QComboBox* cbbType() const { return m_cbbType; }
+    QLabel* lblmrz() const { return m_lblmrz; }
+    QLineEdit* edtmrz() const { return m_edtmrz; }
+    QPlainTextEdit* mmomrz() const { return m_mmomrz; }
+    QComboBox* cbbsj() const { return m_cbbsj; }
+    QDateEdit* DBDate() const { return m_DBDate; }
+    QCheckBox* chkwy() const { return m_chkwy; }
+    QCheckBox* chkbt() const { return m_chkbt; }
+    QGroupBox* grpType() const { return m_grpType; }
+    QPlainTextEdit* mmo1() const { return m_mmo1; }
 
     // The definition as the controls hold it; the name as typed.
     TTitleDef Definition() const;
@@ -45,4 +45,17 @@ private:
     void cbbTypeChange();
     void cbbsjChange();
     void ShowDescription();
+
+protected:
+    QLineEdit* m_edtName = nullptr;
+    QComboBox* m_cbbType = nullptr;
+    QLabel* m_lblmrz = nullptr;
+    QLineEdit* m_edtmrz = nullptr;
+    QPlainTextEdit* m_mmomrz = nullptr;
+    QComboBox* m_cbbsj = nullptr;
+    QDateEdit* m_DBDate = nullptr;
+    QCheckBox* m_chkwy = nullptr;
+    QCheckBox* m_chkbt = nullptr;
+    QGroupBox* m_grpType = nullptr;
+    QPlainTextEdit* m_mmo1 = nullptr;
 };

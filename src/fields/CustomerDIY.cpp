@@ -44,62 +44,62 @@ TFormCustomerDIY::TFormCustomerDIY(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    pnlTop = new QFrame(this);
-    pnlTop->setObjectName(QStringLiteral("pnlTop"));
-    pnlTop->setFrameShape(QFrame::Panel);
-    pnlTop->setFrameShadow(QFrame::Raised);
-    pnlTop->setFixedHeight(41);
-    auto* top = new QHBoxLayout(pnlTop);
+    m_pnlTop = new QFrame(this);
+    m_pnlTop->setObjectName(QStringLiteral("pnlTop"));
+    m_pnlTop->setFrameShape(QFrame::Panel);
+    m_pnlTop->setFrameShadow(QFrame::Raised);
+    m_pnlTop->setFixedHeight(41);
+    auto* top = new QHBoxLayout(m_pnlTop);
     top->setContentsMargins(6, 6, 6, 6);
-    btnNew = MakeButton(pnlTop, "btnNew", QStringLiteral("新建"));
-    btnModify = MakeButton(pnlTop, "btnModify", QStringLiteral("修改"));
-    btnDelete = MakeButton(pnlTop, "btnDelete", QStringLiteral("删除"));
-    btnPreview = MakeButton(pnlTop, "btnPreview", QStringLiteral("预览"));
-    btnExit = MakeButton(pnlTop, "btnExit", QStringLiteral("退出"));
-    for (QPushButton* b : {btnNew, btnModify, btnDelete, btnPreview})
+    m_btnNew = MakeButton(m_pnlTop, "btnNew", QStringLiteral("新建"));
+    m_btnModify = MakeButton(m_pnlTop, "btnModify", QStringLiteral("修改"));
+    m_btnDelete = MakeButton(m_pnlTop, "btnDelete", QStringLiteral("删除"));
+    m_btnPreview = MakeButton(m_pnlTop, "btnPreview", QStringLiteral("预览"));
+    m_btnExit = MakeButton(m_pnlTop, "btnExit", QStringLiteral("退出"));
+    for (QPushButton* b : {m_btnNew, m_btnModify, m_btnDelete, m_btnPreview})
         top->addWidget(b);
     top->addStretch(1);
-    top->addWidget(btnExit);
-    layout->addWidget(pnlTop);
+    top->addWidget(m_btnExit);
+    layout->addWidget(m_pnlTop);
 
-    lv1 = new QTreeWidget(this);
-    lv1->setObjectName(QStringLiteral("lv1"));
-    lv1->setRootIsDecorated(false);
-    lv1->setSelectionMode(QAbstractItemView::SingleSelection);
-    lv1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lv1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lv1->setUniformRowHeights(true);
-    lv1->setAllColumnsShowFocus(true);
-    lv1->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d0d0d0; "
-                                      "border-bottom: 1px solid #d0d0d0; }"));
-    lv1->setHeaderLabels({QStringLiteral("标题名称"), QStringLiteral("类型"), QStringLiteral("默认值"),
-                          QStringLiteral("必填"), QStringLiteral("是否唯一")});
+    m_lv1 = new QTreeWidget(this);
+    m_lv1->setObjectName(QStringLiteral("lv1"));
+    m_lv1->setRootIsDecorated(false);
+    m_lv1->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_lv1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_lv1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_lv1->setUniformRowHeights(true);
+    m_lv1->setAllColumnsShowFocus(true);
+    m_lv1->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d0d0d0; "
+                                        "border-bottom: 1px solid #d0d0d0; }"));
+    m_lv1->setHeaderLabels({QStringLiteral("标题名称"), QStringLiteral("类型"), QStringLiteral("默认值"),
+                            QStringLiteral("必填"), QStringLiteral("是否唯一")});
     const int widths[] = {120, 80, 150, 60, 70};
     for (int i = 0; i < 5; ++i)
-        lv1->header()->resizeSection(i, widths[i]);
-    lv1->setContextMenuPolicy(Qt::CustomContextMenu);
-    layout->addWidget(lv1, 1);
+        m_lv1->header()->resizeSection(i, widths[i]);
+    m_lv1->setContextMenuPolicy(Qt::CustomContextMenu);
+    layout->addWidget(m_lv1, 1);
 
-    pm1 = new QMenu(this);
-    pm1->setObjectName(QStringLiteral("pm1"));
-    actNew = AddNamedAction(pm1, "actNew", QStringLiteral("新建"));
-    actModify = AddNamedAction(pm1, "actModify", QStringLiteral("修改"));
-    actDelete = AddNamedAction(pm1, "actDelete", QStringLiteral("删除"));
-    pm1->addSeparator();
-    actPreview = AddNamedAction(pm1, "actPreview", QStringLiteral("预览"));
+    m_pm1 = new QMenu(this);
+    m_pm1->setObjectName(QStringLiteral("pm1"));
+    m_actNew = AddNamedAction(m_pm1, "actNew", QStringLiteral("新建"));
+    m_actModify = AddNamedAction(m_pm1, "actModify", QStringLiteral("修改"));
+    m_actDelete = AddNamedAction(m_pm1, "actDelete", QStringLiteral("删除"));
+    m_pm1->addSeparator();
+    m_actPreview = AddNamedAction(m_pm1, "actPreview", QStringLiteral("预览"));
 
-    connect(btnNew, &QPushButton::clicked, this, Guarded([this] { btnNewClick(); }));
-    connect(btnModify, &QPushButton::clicked, this, Guarded([this] { btnModifyClick(); }));
-    connect(btnDelete, &QPushButton::clicked, this, Guarded([this] { btnDeleteClick(); }));
-    connect(btnPreview, &QPushButton::clicked, this, Guarded([this] { btnPreviewClick(); }));
-    connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
-    connect(actNew, &QAction::triggered, this, Guarded([this] { btnNewClick(); }));
-    connect(actModify, &QAction::triggered, this, Guarded([this] { btnModifyClick(); }));
-    connect(actDelete, &QAction::triggered, this, Guarded([this] { btnDeleteClick(); }));
-    connect(actPreview, &QAction::triggered, this, Guarded([this] { btnPreviewClick(); }));
-    connect(lv1, &QTreeWidget::itemDoubleClicked, this, Guarded([this] { btnModifyClick(); }));
-    connect(lv1, &QWidget::customContextMenuRequested, this,
-            Guarded([this](const QPoint& pos) { pm1->popup(lv1->viewport()->mapToGlobal(pos)); }));
+    connect(m_btnNew, &QPushButton::clicked, this, Guarded([this] { btnNewClick(); }));
+    connect(m_btnModify, &QPushButton::clicked, this, Guarded([this] { btnModifyClick(); }));
+    connect(m_btnDelete, &QPushButton::clicked, this, Guarded([this] { btnDeleteClick(); }));
+    connect(m_btnPreview, &QPushButton::clicked, this, Guarded([this] { btnPreviewClick(); }));
+    connect(m_btnExit, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_actNew, &QAction::triggered, this, Guarded([this] { btnNewClick(); }));
+    connect(m_actModify, &QAction::triggered, this, Guarded([this] { btnModifyClick(); }));
+    connect(m_actDelete, &QAction::triggered, this, Guarded([this] { btnDeleteClick(); }));
+    connect(m_actPreview, &QAction::triggered, this, Guarded([this] { btnPreviewClick(); }));
+    connect(m_lv1, &QTreeWidget::itemDoubleClicked, this, Guarded([this] { btnModifyClick(); }));
+    connect(m_lv1, &QWidget::customContextMenuRequested, this,
+            Guarded([this](const QPoint& pos) { m_pm1->popup(m_lv1->viewport()->mapToGlobal(pos)); }));
     resize(532, 398);
 }
 
@@ -116,10 +116,10 @@ void TFormCustomerDIY::showEvent(QShowEvent* event) {
 void TFormCustomerDIY::FillList() {
     FillListView(QStringLiteral("select TitleName,TitleType,TitleValues,iif(Titlebt,'是','否') ,  "
                                 "iif(Titlewy,'是','否') from AppTitle  "),
-                 lv1);
+                 m_lv1);
     // The kind is stored as its number; the list shows its name.
-    for (int i = 0; i < lv1->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = lv1->topLevelItem(i);
+    for (int i = 0; i < m_lv1->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = m_lv1->topLevelItem(i);
         bool ok = false;
         const int kind = item->text(1).toInt(&ok);
         if (ok && kind >= 0 && kind < TitleKindCount && item->text(1) == QString::number(kind))
@@ -134,7 +134,7 @@ void TFormCustomerDIY::btnNewClick() {
 }
 
 void TFormCustomerDIY::btnModifyClick() {
-    QTreeWidgetItem* item = lv1->currentItem();
+    QTreeWidgetItem* item = m_lv1->currentItem();
     if (!item || !item->isSelected()) return;
     if (!ShowModTitle(item->text(0))) return;
     m_changed = true;
@@ -142,7 +142,7 @@ void TFormCustomerDIY::btnModifyClick() {
 }
 
 void TFormCustomerDIY::btnDeleteClick() {
-    QTreeWidgetItem* item = lv1->currentItem();
+    QTreeWidgetItem* item = m_lv1->currentItem();
     if (!item || !item->isSelected()) return;
     const QString name = item->text(0);
     if (!AskYesNo(QStringLiteral("真的删除 %1 标题吗?你做的操作将无法还原！").arg(name))) return;

@@ -14,18 +14,18 @@ class TFormCustomerDIY : public QDialog {
 public:
     explicit TFormCustomerDIY(QWidget* parent = nullptr);
 
-    QFrame* pnlTop;
-    QPushButton* btnNew;
-    QPushButton* btnModify;
-    QPushButton* btnDelete;
-    QPushButton* btnPreview;
-    QPushButton* btnExit;
-    QTreeWidget* lv1;
-    QMenu* pm1;
-    QAction* actNew;
-    QAction* actModify;
-    QAction* actDelete;
-    QAction* actPreview;
+    QFrame* pnlTop() const { return m_pnlTop; }
+    QPushButton* btnNew() const { return m_btnNew; }
+    QPushButton* btnModify() const { return m_btnModify; }
+    QPushButton* btnDelete() const { return m_btnDelete; }
+    QPushButton* btnPreview() const { return m_btnPreview; }
+    QPushButton* btnExit() const { return m_btnExit; }
+    QTreeWidget* lv1() const { return m_lv1; }
+    QMenu* pm1() const { return m_pm1; }
+    QAction* actNew() const { return m_actNew; }
+    QAction* actModify() const { return m_actModify; }
+    QAction* actDelete() const { return m_actDelete; }
+    QAction* actPreview() const { return m_actPreview; }
 
     bool Changed() const { return m_changed; }
 
@@ -44,6 +44,20 @@ private:
     bool m_changed = false;
     bool m_filled = false;
     bool m_posted = false;
+
+private:
+    QFrame* m_pnlTop = nullptr;
+    QPushButton* m_btnNew = nullptr;
+    QPushButton* m_btnModify = nullptr;
+    QPushButton* m_btnDelete = nullptr;
+    QPushButton* m_btnPreview = nullptr;
+    QPushButton* m_btnExit = nullptr;
+    QTreeWidget* m_lv1 = nullptr;
+    QMenu* m_pm1 = nullptr;
+    QAction* m_actNew = nullptr;
+    QAction* m_actModify = nullptr;
+    QAction* m_actDelete = nullptr;
+    QAction* m_actPreview = nullptr;
 };
 
 // Opens the custom field list window modally (the goods page's "自定义商品资料").

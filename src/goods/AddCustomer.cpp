@@ -14,12 +14,12 @@ TFormAddCustomer::TFormAddCustomer(QWidget* parent) : TFormBaseCustomer(parent) 
 }
 
 void TFormAddCustomer::btnOKClick() {
-    TDIYPanel::CheckRequired(pnlDIY);
-    TDIYPanel::CheckUnique(pnlDIY, QStringLiteral("0"), false);
+    TDIYPanel::CheckRequired(m_pnlDIY);
+    TDIYPanel::CheckUnique(m_pnlDIY, QStringLiteral("0"), false);
     QString columns, values;
-    TDIYPanel::InsertLists(pnlDIY, columns, values);
+    TDIYPanel::InsertLists(m_pnlDIY, columns, values);
     LastSql =
-        GoodsInsertSql(GoodsGuid, GroupIndex, edtName->text(), edtTel->text(), Remark(), columns, values);
+        GoodsInsertSql(GoodsGuid, GroupIndex, m_edtName->text(), m_edtTel->text(), Remark(), columns, values);
     ExecSql(LastSql);
     accept();
 }

@@ -16,62 +16,62 @@ TFormBaseCustomer::TFormBaseCustomer(QWidget* parent) : TFormBaseDlg(parent) {
     resize(640, 480);
     auto* layout = new QVBoxLayout(pnlClient());
     layout->setContentsMargins(4, 4, 4, 4);
-    pgc1 = new QTabWidget(pnlClient());
-    pgc1->setObjectName(QStringLiteral("pgc1"));
-    layout->addWidget(pgc1);
-    tsBase = new QWidget;
-    tsBase->setObjectName(QStringLiteral("tsBase"));
-    pgc1->addTab(tsBase, QStringLiteral("基本资料"));
+    m_pgc1 = new QTabWidget(pnlClient());
+    m_pgc1->setObjectName(QStringLiteral("pgc1"));
+    layout->addWidget(m_pgc1);
+    m_tsBase = new QWidget;
+    m_tsBase->setObjectName(QStringLiteral("tsBase"));
+    m_pgc1->addTab(m_tsBase, QStringLiteral("基本资料"));
 
     // One row with 分组, 商品编号 and 商品名称, each label right-aligned before its 121-pixel box.
     AddLabel("lblGroup", QStringLiteral("分组"), 2, 12, 56);
-    EdtGoup = new TCardEdtBut(tsBase);
-    EdtGoup->setObjectName(QStringLiteral("EdtGoup"));
-    EdtGoup->setGeometry(62, 10, 121, 21);
-    EdtGoup->setReadOnly(true);
-    EdtGoup->SetButtonBmp(CardFind);
-    EdtGoup->SetButVisible(true);
-    EdtGoup->setCursor(Qt::ForbiddenCursor);
-    QPalette grey = EdtGoup->palette();
+    m_EdtGoup = new TCardEdtBut(m_tsBase);
+    m_EdtGoup->setObjectName(QStringLiteral("EdtGoup"));
+    m_EdtGoup->setGeometry(62, 10, 121, 21);
+    m_EdtGoup->setReadOnly(true);
+    m_EdtGoup->SetButtonBmp(CardFind);
+    m_EdtGoup->SetButVisible(true);
+    m_EdtGoup->setCursor(Qt::ForbiddenCursor);
+    QPalette grey = m_EdtGoup->palette();
     grey.setColor(QPalette::Base, grey.color(QPalette::Window));
-    EdtGoup->setPalette(grey);
-    connect(EdtGoup, &TCardEdtBut::OnButClick, this, Guarded([this] { EdtGoupButClick(); }));
+    m_EdtGoup->setPalette(grey);
+    connect(m_EdtGoup, &TCardEdtBut::OnButClick, this, Guarded([this] { EdtGoupButClick(); }));
 
     AddLabel("lblCode", QStringLiteral("商品编号"), 190, 12, 72);
-    edtName = new QLineEdit(tsBase);
-    edtName->setObjectName(QStringLiteral("edtName"));
-    edtName->setGeometry(266, 10, 121, 21);
+    m_edtName = new QLineEdit(m_tsBase);
+    m_edtName->setObjectName(QStringLiteral("edtName"));
+    m_edtName->setGeometry(266, 10, 121, 21);
 
     AddLabel("lblName", QStringLiteral("商品名称"), 394, 12, 72);
-    edtTel = new QLineEdit(tsBase);
-    edtTel->setObjectName(QStringLiteral("edtTel"));
-    edtTel->setGeometry(470, 10, 121, 21);
+    m_edtTel = new QLineEdit(m_tsBase);
+    m_edtTel->setObjectName(QStringLiteral("edtTel"));
+    m_edtTel->setGeometry(470, 10, 121, 21);
 
-    pnlDIY = new QWidget(tsBase);
-    pnlDIY->setObjectName(QStringLiteral("pnlDIY"));
-    pnlDIY->setGeometry(2, 40, 624, 208);
+    m_pnlDIY = new QWidget(m_tsBase);
+    m_pnlDIY->setObjectName(QStringLiteral("pnlDIY"));
+    m_pnlDIY->setGeometry(2, 40, 624, 208);
 
     AddLabel("lblRemark", QStringLiteral("备注"), 2, 258, 56);
-    mmoRemark = new QPlainTextEdit(tsBase);
-    mmoRemark->setObjectName(QStringLiteral("mmoRemark"));
-    mmoRemark->setGeometry(62, 256, 520, 97);
-    mmoRemark->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    mmoRemark->setTabChangesFocus(true);
+    m_mmoRemark = new QPlainTextEdit(m_tsBase);
+    m_mmoRemark->setObjectName(QStringLiteral("mmoRemark"));
+    m_mmoRemark->setGeometry(62, 256, 520, 97);
+    m_mmoRemark->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_mmoRemark->setTabChangesFocus(true);
 
     // The user fields current at this moment.
-    TDIYPanel::Build(pnlDIY);
+    TDIYPanel::Build(m_pnlDIY);
 
     // Keyboard order: 商品名称, 分组, 商品编号, the user fields, 备注.
-    QList<QWidget*> order{edtTel, EdtGoup, edtName};
-    for (QWidget* child : pnlDIY->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    QList<QWidget*> order{m_edtTel, m_EdtGoup, m_edtName};
+    for (QWidget* child : m_pnlDIY->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         if (child->focusPolicy() != Qt::NoFocus) order << child;
-    order << mmoRemark;
+    order << m_mmoRemark;
     for (int i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
 
 QLabel* TFormBaseCustomer::AddLabel(const char* name, const QString& caption, int left, int top, int width) {
-    auto* label = new QLabel(caption, tsBase);
+    auto* label = new QLabel(caption, m_tsBase);
     label->setObjectName(QLatin1String(name));
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setGeometry(left, top, width, 17);
@@ -80,11 +80,11 @@ QLabel* TFormBaseCustomer::AddLabel(const char* name, const QString& caption, in
 
 void TFormBaseCustomer::SetGroup(int index, const QString& text) {
     GroupIndex = index;
-    EdtGoup->setText(text);
+    m_EdtGoup->setText(text);
 }
 
 QString TFormBaseCustomer::Remark() const {
-    return mmoRemark->toPlainText();
+    return m_mmoRemark->toPlainText();
 }
 
 void TFormBaseCustomer::EdtGoupButClick() {
@@ -98,7 +98,7 @@ void TFormBaseCustomer::showEvent(QShowEvent* event) {
         TFormBaseDlg::showEvent(event);
         if (!m_focused) {
             m_focused = true;
-            edtTel->setFocus();
+            m_edtTel->setFocus();
         }
     });
 }

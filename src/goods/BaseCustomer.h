@@ -16,13 +16,13 @@ public:
     // SelfIndex of the chosen goods group; 0 = no group.
     int GroupIndex = 0;
 
-    QTabWidget* pgc1;
-    QWidget* tsBase; // "基本资料"
-    TCardEdtBut* EdtGoup;
-    QLineEdit* edtName; // 商品编号
-    QLineEdit* edtTel;  // 商品名称
-    QWidget* pnlDIY;    // the user fields
-    QPlainTextEdit* mmoRemark;
+    QTabWidget* pgc1() const { return m_pgc1; }
+    QWidget* tsBase() const { return m_tsBase; } // "基本资料"
+    TCardEdtBut* EdtGoup() const { return m_EdtGoup; }
+    QLineEdit* edtName() const { return m_edtName; } // 商品编号
+    QLineEdit* edtTel() const { return m_edtTel; }   // 商品名称
+    QWidget* pnlDIY() const { return m_pnlDIY; }     // the user fields
+    QPlainTextEdit* mmoRemark() const { return m_mmoRemark; }
 
     void SetGroup(int index, const QString& text);
     QString Remark() const;
@@ -35,4 +35,13 @@ protected:
 private:
     QLabel* AddLabel(const char* name, const QString& caption, int left, int top, int width);
     bool m_focused = false;
+
+protected:
+    QTabWidget* m_pgc1 = nullptr;
+    QWidget* m_tsBase = nullptr;
+    TCardEdtBut* m_EdtGoup = nullptr;
+    QLineEdit* m_edtName = nullptr;
+    QLineEdit* m_edtTel = nullptr;
+    QWidget* m_pnlDIY = nullptr;
+    QPlainTextEdit* m_mmoRemark = nullptr;
 };

@@ -12,18 +12,18 @@
 TFormModCustomer::TFormModCustomer(QWidget* parent) : TFormBaseCustomer(parent) {
     setObjectName(QStringLiteral("TFormModCustomer"));
     setWindowTitle(QStringLiteral("修改商品信息"));
-    pnlDIY->resize(624, 210);
+    m_pnlDIY->resize(624, 210);
 }
 
 void TFormModCustomer::FormShow() {
     gCustomer->LoadGoods(GoodsGuid);
     GroupIndex = gCustomer->TypeID;
-    EdtGoup->setText(gCustomer->GroupText);
-    edtName->setText(gCustomer->GoodsCode);
-    edtTel->setText(gCustomer->GoodsName);
-    mmoRemark->setPlainText(gCustomer->GoodsRemark);
+    m_EdtGoup->setText(gCustomer->GroupText);
+    m_edtName->setText(gCustomer->GoodsCode);
+    m_edtTel->setText(gCustomer->GoodsName);
+    m_mmoRemark->setPlainText(gCustomer->GoodsRemark);
     gDbAccess->OpenQuery(QStringLiteral("select * from Customer where [GUID]='%1' ").arg(GoodsGuid));
-    TDIYPanel::Fill(pnlDIY, *gDbAccess->QueryData);
+    TDIYPanel::Fill(m_pnlDIY, *gDbAccess->QueryData);
 }
 
 void TFormModCustomer::showEvent(QShowEvent* event) {
@@ -35,10 +35,10 @@ void TFormModCustomer::showEvent(QShowEvent* event) {
 }
 
 void TFormModCustomer::btnOKClick() {
-    TDIYPanel::CheckRequired(pnlDIY);
-    TDIYPanel::CheckUnique(pnlDIY, GoodsGuid, true);
-    LastSql = GoodsUpdateSql(GoodsGuid, GroupIndex, edtName->text(), edtTel->text(), Remark(),
-                             TDIYPanel::UpdateList(pnlDIY));
+    TDIYPanel::CheckRequired(m_pnlDIY);
+    TDIYPanel::CheckUnique(m_pnlDIY, GoodsGuid, true);
+    LastSql = GoodsUpdateSql(GoodsGuid, GroupIndex, m_edtName->text(), m_edtTel->text(), Remark(),
+                             TDIYPanel::UpdateList(m_pnlDIY));
     ExecSql(LastSql);
     accept();
 }

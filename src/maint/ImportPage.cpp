@@ -19,49 +19,49 @@ const QString kNoGroupText = QStringLiteral("未分组");
 
 TImportPage::TImportPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TImportPage"));
-    LabGou = new QLabel(QStringLiteral("所属分组"), this);
-    LabGou->setObjectName(QStringLiteral("LabGou"));
-    LabGou->setGeometry(12, 14, 56, 16);
+    m_LabGou = new QLabel(QStringLiteral("所属分组"), this);
+    m_LabGou->setObjectName(QStringLiteral("LabGou"));
+    m_LabGou->setGeometry(12, 14, 56, 16);
 
-    EdtGoup = new TCardEdtBut(this);
-    EdtGoup->setObjectName(QStringLiteral("EdtGoup"));
-    EdtGoup->setGeometry(72, 10, 161, 21);
-    EdtGoup->setReadOnly(true);
-    EdtGoup->SetButtonBmp(CardFind);
-    EdtGoup->SetButVisible(true);
-    QPalette grey = EdtGoup->palette();
+    m_EdtGoup = new TCardEdtBut(this);
+    m_EdtGoup->setObjectName(QStringLiteral("EdtGoup"));
+    m_EdtGoup->setGeometry(72, 10, 161, 21);
+    m_EdtGoup->setReadOnly(true);
+    m_EdtGoup->SetButtonBmp(CardFind);
+    m_EdtGoup->SetButVisible(true);
+    QPalette grey = m_EdtGoup->palette();
     grey.setColor(QPalette::Base, grey.color(QPalette::Window));
-    EdtGoup->setPalette(grey);
-    EdtGoup->setText(kNoGroupText);
-    LabGou->setBuddy(EdtGoup);
-    connect(EdtGoup, &TCardEdtBut::OnButClick, this, Guarded([this] { EdtGoupButClick(); }));
+    m_EdtGoup->setPalette(grey);
+    m_EdtGoup->setText(kNoGroupText);
+    m_LabGou->setBuddy(m_EdtGoup);
+    connect(m_EdtGoup, &TCardEdtBut::OnButClick, this, Guarded([this] { EdtGoupButClick(); }));
 
-    lstbox1 = new QListWidget(this);
-    lstbox1->setObjectName(QStringLiteral("lstbox1"));
-    lstbox1->setGeometry(12, 40, 221, 185);
+    m_lstbox1 = new QListWidget(this);
+    m_lstbox1->setObjectName(QStringLiteral("lstbox1"));
+    m_lstbox1->setGeometry(12, 40, 221, 185);
 
-    Label4 = new QLabel(
+    m_Label4 = new QLabel(
         QStringLiteral("选择需要导入的客户资料字段，Excel中填入同样的客户资料字段\n导入前请先数据备份"),
         this);
-    Label4->setObjectName(QStringLiteral("Label4"));
-    Label4->setWordWrap(true);
-    Label4->setGeometry(244, 40, 136, 120);
-    Label4->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_Label4->setObjectName(QStringLiteral("Label4"));
+    m_Label4->setWordWrap(true);
+    m_Label4->setGeometry(244, 40, 136, 120);
+    m_Label4->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    btnInData = new QPushButton(QStringLiteral("数据导入"), this);
-    btnInData->setObjectName(QStringLiteral("btnInData"));
-    btnInData->setGeometry(276, 200, 89, 25);
-    connect(btnInData, &QPushButton::clicked, this, Guarded([this] { btnInDataClick(); }));
+    m_btnInData = new QPushButton(QStringLiteral("数据导入"), this);
+    m_btnInData->setObjectName(QStringLiteral("btnInData"));
+    m_btnInData->setGeometry(276, 200, 89, 25);
+    connect(m_btnInData, &QPushButton::clicked, this, Guarded([this] { btnInDataClick(); }));
 }
 
 void TImportPage::Prepare() {
     m_groupIndex = 0;
-    EdtGoup->setText(kNoGroupText);
+    m_EdtGoup->setText(kNoGroupText);
     QStringList items;
     gCustomer->FillQueryItems(items);
-    lstbox1->clear();
+    m_lstbox1->clear();
     for (const QString& name : items) {
-        auto* item = new QListWidgetItem(name, lstbox1);
+        auto* item = new QListWidgetItem(name, m_lstbox1);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
@@ -69,8 +69,8 @@ void TImportPage::Prepare() {
 
 QStringList TImportPage::TickedFields() const {
     QStringList names;
-    for (int i = 0; i < lstbox1->count(); ++i)
-        if (lstbox1->item(i)->checkState() == Qt::Checked) names << lstbox1->item(i)->text();
+    for (int i = 0; i < m_lstbox1->count(); ++i)
+        if (m_lstbox1->item(i)->checkState() == Qt::Checked) names << m_lstbox1->item(i)->text();
     return names;
 }
 
@@ -79,7 +79,7 @@ void TImportPage::EdtGoupButClick() {
     QString text;
     if (PickGroup(index, text) != QDialog::Accepted) return;
     m_groupIndex = index;
-    EdtGoup->setText(text);
+    m_EdtGoup->setText(text);
 }
 
 void TImportPage::btnInDataClick() {

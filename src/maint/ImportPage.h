@@ -12,11 +12,11 @@ class TImportPage : public QWidget {
 public:
     explicit TImportPage(QWidget* parent = nullptr);
 
-    QLabel* LabGou;
-    TCardEdtBut* EdtGoup;
-    QListWidget* lstbox1;
-    QLabel* Label4;
-    QPushButton* btnInData;
+    QLabel* LabGou() const { return m_LabGou; }
+    TCardEdtBut* EdtGoup() const { return m_EdtGoup; }
+    QListWidget* lstbox1() const { return m_lstbox1; }
+    QLabel* Label4() const { return m_Label4; }
+    QPushButton* btnInData() const { return m_btnInData; }
 
     // Called when the window is shown: no group chosen, the field list filled, nothing ticked.
     void Prepare();
@@ -32,4 +32,11 @@ public:
 private:
     int m_groupIndex = 0;
     bool m_imported = false;
+
+private:
+    QLabel* m_LabGou = nullptr;
+    TCardEdtBut* m_EdtGoup = nullptr;
+    QListWidget* m_lstbox1 = nullptr;
+    QLabel* m_Label4 = nullptr;
+    QPushButton* m_btnInData = nullptr;
 };

@@ -10,7 +10,7 @@
 #include <QShowEvent>
 
 TFormAddType::TFormAddType(QWidget* parent)
-    : TFormBaseDlg(parent), edtPos(new QLineEdit(pnlClient())), edtName(new QLineEdit(pnlClient())) {
+    : TFormBaseDlg(parent), m_edtPos(new QLineEdit(pnlClient())), m_edtName(new QLineEdit(pnlClient())) {
     setObjectName(QStringLiteral("FormAddType"));
     setWindowTitle(QStringLiteral("新建组"));
     auto* grid = new QGridLayout(pnlClient());
@@ -21,20 +21,20 @@ TFormAddType::TFormAddType(QWidget* parent)
     lblPos->setObjectName(QStringLiteral("lblPos"));
     auto* lblName = new QLabel(QStringLiteral("组名"), pnlClient());
     lblName->setObjectName(QStringLiteral("lblName"));
-    edtPos->setObjectName(QStringLiteral("edtPos"));
-    edtPos->setReadOnly(true);
-    edtPos->setFocusPolicy(Qt::ClickFocus);
-    QPalette grey = edtPos->palette();
+    m_edtPos->setObjectName(QStringLiteral("edtPos"));
+    m_edtPos->setReadOnly(true);
+    m_edtPos->setFocusPolicy(Qt::ClickFocus);
+    QPalette grey = m_edtPos->palette();
     grey.setColor(QPalette::Base, grey.color(QPalette::Window));
-    edtPos->setPalette(grey);
-    edtName->setObjectName(QStringLiteral("edtName"));
-    TDateKeyFilter::Install(edtName);
-    lblPos->setBuddy(edtPos);
-    lblName->setBuddy(edtName);
+    m_edtPos->setPalette(grey);
+    m_edtName->setObjectName(QStringLiteral("edtName"));
+    TDateKeyFilter::Install(m_edtName);
+    lblPos->setBuddy(m_edtPos);
+    lblName->setBuddy(m_edtName);
     grid->addWidget(lblPos, 0, 0);
-    grid->addWidget(edtPos, 0, 1);
+    grid->addWidget(m_edtPos, 0, 1);
     grid->addWidget(lblName, 1, 0);
-    grid->addWidget(edtName, 1, 1);
+    grid->addWidget(m_edtName, 1, 1);
     grid->setRowStretch(2, 1);
     resize(374, 201);
 }
@@ -42,12 +42,12 @@ TFormAddType::TFormAddType(QWidget* parent)
 void TFormAddType::showEvent(QShowEvent* event) {
     Guard([&] {
         TFormBaseDlg::showEvent(event);
-        edtName->setFocus();
+        m_edtName->setFocus();
     });
 }
 
 void TFormAddType::btnOKClick() {
-    if (edtName->text().trimmed().isEmpty()) {
+    if (m_edtName->text().trimmed().isEmpty()) {
         ShowInfo(QStringLiteral("名称不能为空!"));
         return;
     }
@@ -57,8 +57,8 @@ void TFormAddType::btnOKClick() {
 int ShowNewGroupDialog(const QString& position, QString& name) {
     name.clear();
     TFormAddType dialog;
-    dialog.edtPos->setText(position);
+    dialog.edtPos()->setText(position);
     const int result = dialog.exec();
-    if (result == QDialog::Accepted) name = dialog.edtName->text();
+    if (result == QDialog::Accepted) name = dialog.edtName()->text();
     return result;
 }

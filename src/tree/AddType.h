@@ -9,12 +9,16 @@ class TFormAddType : public TFormBaseDlg {
 public:
     explicit TFormAddType(QWidget* parent = nullptr);
 
-    QLineEdit* edtPos;
-    QLineEdit* edtName;
+    QLineEdit* edtPos() const { return m_edtPos; }
+    QLineEdit* edtName() const { return m_edtName; }
 
 protected:
     void btnOKClick() override;
     void showEvent(QShowEvent* event) override;
+
+private:
+    QLineEdit* m_edtPos = nullptr;
+    QLineEdit* m_edtName = nullptr;
 };
 
 // Asks for the name of a new group under the place described by position; name is the text as typed on OK

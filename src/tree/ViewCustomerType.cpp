@@ -11,24 +11,24 @@
 #include <QVBoxLayout>
 
 TFormViewCustomerType::TFormViewCustomerType(QWidget* parent)
-    : TFormBaseDlg(parent), tv1(new QTreeWidget(pnlClient())),
-      btn1(new QPushButton(QStringLiteral("新建分组"))) {
+    : TFormBaseDlg(parent), m_tv1(new QTreeWidget(pnlClient())),
+      m_btn1(new QPushButton(QStringLiteral("新建分组"))) {
     setObjectName(QStringLiteral("FormViewCustomerType"));
     setWindowTitle(QStringLiteral("选择组"));
     auto* layout = new QVBoxLayout(pnlClient());
     layout->setContentsMargins(0, 0, 0, 0);
-    tv1->setObjectName(QStringLiteral("tv1"));
-    layout->addWidget(tv1);
-    btn1->setObjectName(QStringLiteral("btn1"));
-    btn1->setMinimumSize(75, 25);
+    m_tv1->setObjectName(QStringLiteral("tv1"));
+    layout->addWidget(m_tv1);
+    m_btn1->setObjectName(QStringLiteral("btn1"));
+    m_btn1->setMinimumSize(75, 25);
     // At the left end of the bottom bar, before the stretch that pushes OK and Cancel to the right.
     if (auto* bottom = qobject_cast<QHBoxLayout*>(pnlBottom()->layout()))
-        bottom->insertWidget(0, btn1);
+        bottom->insertWidget(0, m_btn1);
     else
-        btn1->setParent(pnlBottom());
-    m_tree = std::make_unique<TCardTree>(tv1, QStringLiteral("全部"), QStringLiteral("CustomerType"));
-    connect(tv1, &QTreeWidget::itemDoubleClicked, this, Guarded([this] { btnOKClick(); }));
-    connect(btn1, &QPushButton::clicked, this, Guarded([this] { btn1Click(); }));
+        m_btn1->setParent(pnlBottom());
+    m_tree = std::make_unique<TCardTree>(m_tv1, QStringLiteral("全部"), QStringLiteral("CustomerType"));
+    connect(m_tv1, &QTreeWidget::itemDoubleClicked, this, Guarded([this] { btnOKClick(); }));
+    connect(m_btn1, &QPushButton::clicked, this, Guarded([this] { btn1Click(); }));
     resize(288, 381);
 }
 

@@ -14,8 +14,8 @@ public:
     explicit TFormViewCustomerType(QWidget* parent = nullptr);
     ~TFormViewCustomerType() override;
 
-    QTreeWidget* tv1;
-    QPushButton* btn1;
+    QTreeWidget* tv1() const { return m_tv1; }
+    QPushButton* btn1() const { return m_btn1; }
     TCardTree* Tree() const { return m_tree.get(); }
 
     int PickedIndex = 0;
@@ -29,6 +29,10 @@ private:
     void btn1Click();
     std::unique_ptr<TCardTree> m_tree;
     bool m_loaded = false;
+
+private:
+    QTreeWidget* m_tv1 = nullptr;
+    QPushButton* m_btn1 = nullptr;
 };
 
 // Lets the user pick a goods group. On OK index is the group's SelfIndex and text its name, or "未分组" for

@@ -59,7 +59,7 @@ protected:
         QCoreApplication::sendPostedEvents(&mainWindow);
         return mainWindow.received;
     }
-    void Select(TFormCustomerDIY& w, int row) { w.lv1->setCurrentItem(w.lv1->topLevelItem(row)); }
+    void Select(TFormCustomerDIY& w, int row) { w.lv1()->setCurrentItem(w.lv1()->topLevelItem(row)); }
     TMessageCounter mainWindow;
 };
 
@@ -74,10 +74,10 @@ TEST_F(CustomerDIYTest, ListShowsDefinitions) {
     TFormCustomerDIY w;
     w.show();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("自定义商品资料"));
-    EXPECT_EQ(w.lv1->headerItem()->text(4), QStringLiteral("是否唯一"));
-    EXPECT_EQ(ListRows(w.lv1), (QStringList{"怪|7||否|否", "文本|标准文本框|默认|是|否",
-                                            "列表|标准下拉框|A%#%B%#%|否|是", "记忆|记忆下拉框||否|否",
-                                            "日期|日期选择框|date()|是|是", "数字|数字文本框|0|否|否"}));
+    EXPECT_EQ(w.lv1()->headerItem()->text(4), QStringLiteral("是否唯一"));
+    EXPECT_EQ(ListRows(w.lv1()), (QStringList{"怪|7||否|否", "文本|标准文本框|默认|是|否",
+                                              "列表|标准下拉框|A%#%B%#%|否|是", "记忆|记忆下拉框||否|否",
+                                              "日期|日期选择框|date()|是|是", "数字|数字文本框|0|否|否"}));
 }
 
 TEST_F(CustomerDIYTest, ClosingWithoutChangePostsNothing) {
@@ -91,7 +91,7 @@ TEST_F(CustomerDIYTest, ClosingWithoutChangePostsNothing) {
         w.btnDeleteClick(); // answered No
         EXPECT_EQ(messages.Texts(), QStringList{"真的删除 文本 标题吗?你做的操作将无法还原！"});
         EXPECT_FALSE(w.Changed());
-        w.btnExit->click();
+        w.btnExit()->click();
     }
     EXPECT_TRUE(Posted().isEmpty());
     EXPECT_EQ(Rows("select TitleName from AppTitle"), QStringList{"文本"});
@@ -106,8 +106,8 @@ TEST_F(CustomerDIYTest, DeleteRemovesRowColumnAndPostsOnceOnClose) {
         w.show();
         Select(w, 0);
         messages.QueueAnswer(true);
-        w.actDelete->trigger();
-        EXPECT_EQ(ListRows(w.lv1), QStringList{"乙|标准文本框||否|否"});
+        w.actDelete()->trigger();
+        EXPECT_EQ(ListRows(w.lv1()), QStringList{"乙|标准文本框||否|否"});
         EXPECT_TRUE(w.Changed());
         EXPECT_TRUE(Posted().isEmpty()); // only on close
         w.close();
@@ -128,9 +128,9 @@ TEST_F(CustomerDIYTest, FailedDeleteKeepsRowAndMark) {
     w.show();
     Select(w, 0);
     messages.QueueAnswer(true);
-    w.btnDelete->click();
+    w.btnDelete()->click();
     EXPECT_TRUE(messages.Texts().last().startsWith(QStringLiteral("数据库操作失败！")));
-    EXPECT_EQ(w.lv1->topLevelItemCount(), 1);
+    EXPECT_EQ(w.lv1()->topLevelItemCount(), 1);
     EXPECT_FALSE(w.Changed());
     EXPECT_EQ(Rows("select TitleName from AppTitle"), QStringList{"孤"});
 }
@@ -142,23 +142,23 @@ TEST_F(CustomerDIYTest, NewAndModifyThroughTheEditor) {
         WhenModal([] {
             auto* dlg = qobject_cast<TFormAddTitle*>(ActiveModal());
             ASSERT_TRUE(dlg);
-            dlg->edtName->setText("规格");
+            dlg->edtName()->setText("规格");
             dlg->btnOK()->click();
         });
-        w.btnNew->click();
-        EXPECT_EQ(ListRows(w.lv1), QStringList{"规格|标准文本框||否|否"});
+        w.btnNew()->click();
+        EXPECT_EQ(ListRows(w.lv1()), QStringList{"规格|标准文本框||否|否"});
         EXPECT_TRUE(w.Changed());
         Select(w, 0);
         WhenModal([] {
             auto* dlg = qobject_cast<TFormModTitle*>(ActiveModal());
             ASSERT_TRUE(dlg);
-            EXPECT_EQ(dlg->edtName->text(), QStringLiteral("规格"));
-            dlg->edtName->setText("型号");
+            EXPECT_EQ(dlg->edtName()->text(), QStringLiteral("规格"));
+            dlg->edtName()->setText("型号");
             dlg->btnOK()->click();
         });
-        emit w.lv1->itemDoubleClicked(w.lv1->topLevelItem(0), 0);
-        EXPECT_EQ(ListRows(w.lv1), QStringList{"型号|标准文本框||否|否"});
-        w.btnExit->click();
+        emit w.lv1()->itemDoubleClicked(w.lv1()->topLevelItem(0), 0);
+        EXPECT_EQ(ListRows(w.lv1()), QStringList{"型号|标准文本框||否|否"});
+        w.btnExit()->click();
     }
     EXPECT_EQ(Posted(), QList<int>{WM_REFRESHGOODS});
 }
@@ -170,7 +170,7 @@ TEST_F(CustomerDIYTest, CancelledEditorIsNoChange) {
         w.show();
         Select(w, 0);
         WhenModal([] { qobject_cast<TFormModTitle*>(ActiveModal())->btnCancel()->click(); });
-        w.btnModify->click();
+        w.btnModify()->click();
         EXPECT_FALSE(w.Changed());
         w.reject();
     }
@@ -184,22 +184,22 @@ TEST_F(CustomerDIYTest, PreviewOfSevenFields) {
     preview.show();
     EXPECT_EQ(preview.windowTitle(), QStringLiteral("预览商品资料"));
     EXPECT_EQ(preview.size(), QSize(640, 280));
-    EXPECT_FALSE(preview.btnOK->isVisible());
-    EXPECT_EQ(preview.btnCancel->text(), QStringLiteral("关闭(&C)"));
-    EXPECT_EQ(preview.pnlClient->mapTo(&preview, QPoint(0, 0)), QPoint(0, 0));
-    auto* last = preview.pnlClient->findChild<QLineEdit*>("Ctrl7");
+    EXPECT_FALSE(preview.btnOK()->isVisible());
+    EXPECT_EQ(preview.btnCancel()->text(), QStringLiteral("关闭(&C)"));
+    EXPECT_EQ(preview.pnlClient()->mapTo(&preview, QPoint(0, 0)), QPoint(0, 0));
+    auto* last = preview.pnlClient()->findChild<QLineEdit*>("Ctrl7");
     ASSERT_TRUE(last);
     EXPECT_EQ(last->pos(), QPoint(80, 96));
-    EXPECT_EQ(preview.pnlClient->findChild<QWidget*>("Ctrl8"), nullptr);
-    EXPECT_TRUE(preview.pnlClient->findChild<QLineEdit*>("Ctrl6")->isVisible());
-    preview.btnCancel->click();
+    EXPECT_EQ(preview.pnlClient()->findChild<QWidget*>("Ctrl8"), nullptr);
+    EXPECT_TRUE(preview.pnlClient()->findChild<QLineEdit*>("Ctrl6")->isVisible());
+    preview.btnCancel()->click();
     EXPECT_FALSE(preview.isVisible());
 }
 
 TEST_F(CustomerDIYTest, PreviewWithoutFieldsIsEmpty) {
     TFormBaseDIY preview;
     preview.show();
-    EXPECT_TRUE(preview.pnlClient->children().isEmpty());
+    EXPECT_TRUE(preview.pnlClient()->children().isEmpty());
 }
 
 TEST_F(CustomerDIYTest, PreviewFromTheListWindow) {
@@ -210,10 +210,10 @@ TEST_F(CustomerDIYTest, PreviewFromTheListWindow) {
     WhenModal([&] {
         auto* p = qobject_cast<TFormBaseDIY*>(ActiveModal());
         ASSERT_TRUE(p);
-        seen = p->pnlClient->findChild<QLabel*>("Label1") != nullptr;
-        p->btnCancel->click();
+        seen = p->pnlClient()->findChild<QLabel*>("Label1") != nullptr;
+        p->btnCancel()->click();
     });
-    w.actPreview->trigger();
+    w.actPreview()->trigger();
     EXPECT_TRUE(seen);
     EXPECT_FALSE(w.Changed());
 }

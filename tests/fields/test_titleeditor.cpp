@@ -28,14 +28,14 @@ protected:
     QString SaveNew(const QString& name, int kind = 0, const QString& values = QString(), bool bt = false,
                     bool wy = false) {
         TFormAddTitle dlg;
-        dlg.edtName->setText(name);
-        dlg.cbbType->setCurrentIndex(kind);
+        dlg.edtName()->setText(name);
+        dlg.cbbType()->setCurrentIndex(kind);
         if (kind == tkList)
-            dlg.mmomrz->setPlainText(values);
+            dlg.mmomrz()->setPlainText(values);
         else
-            dlg.edtmrz->setText(values);
-        dlg.chkbt->setChecked(bt);
-        dlg.chkwy->setChecked(wy);
+            dlg.edtmrz()->setText(values);
+        dlg.chkbt()->setChecked(bt);
+        dlg.chkwy()->setChecked(wy);
         messages.Clear();
         dlg.btnOK()->click();
         const QString msg = LastMessage(messages);
@@ -76,12 +76,12 @@ TEST_F(TitleDialogTest, EmptyNamePutsFocusInNameBox) {
     TFormAddTitle dlg;
     dlg.show();
     QApplication::setActiveWindow(&dlg);
-    dlg.cbbType->setFocus();
-    dlg.edtName->setText(" ");
+    dlg.cbbType()->setFocus();
+    dlg.edtName()->setText(" ");
     dlg.btnOK()->click();
     EXPECT_EQ(messages.Texts(), QStringList{"标题名不能为空！"});
     EXPECT_EQ(messages.shown.back().kind, TMessageKind::Info);
-    EXPECT_TRUE(dlg.edtName->hasFocus());
+    EXPECT_TRUE(dlg.edtName()->hasFocus());
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_EQ(Rows("select count(*) from AppTitle"), QStringList{"0"});
 }
@@ -90,10 +90,10 @@ TEST_F(TitleDialogTest, KindChoiceShowsItsControls) {
     TFormAddTitle dlg;
     dlg.show();
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("新建自定义商品资料"));
-    EXPECT_EQ(dlg.edtName->maxLength(), 10);
-    EXPECT_EQ(dlg.cbbType->count(), 5);
-    EXPECT_EQ(dlg.cbbType->currentIndex(), 0);
-    EXPECT_EQ(dlg.mmo1->toPlainText(), TitleKindDescription(0));
+    EXPECT_EQ(dlg.edtName()->maxLength(), 10);
+    EXPECT_EQ(dlg.cbbType()->count(), 5);
+    EXPECT_EQ(dlg.cbbType()->currentIndex(), 0);
+    EXPECT_EQ(dlg.mmo1()->toPlainText(), TitleKindDescription(0));
     struct Case {
         int kind;
         bool edt, mmo, label, sj;
@@ -102,23 +102,23 @@ TEST_F(TitleDialogTest, KindChoiceShowsItsControls) {
         {4, true, false, true, false}, {0, true, false, true, false},
     };
     for (const Case& c : cases) {
-        dlg.edtmrz->setText("x");
-        dlg.mmomrz->setPlainText("y");
-        dlg.cbbType->setCurrentIndex(c.kind);
-        EXPECT_EQ(dlg.edtmrz->isVisible(), c.edt) << c.kind;
-        EXPECT_EQ(dlg.mmomrz->isVisible(), c.mmo) << c.kind;
-        EXPECT_EQ(dlg.lblmrz->isVisible(), c.label) << c.kind;
-        EXPECT_EQ(dlg.cbbsj->isVisible(), c.sj) << c.kind;
-        EXPECT_FALSE(dlg.DBDate->isVisible()) << c.kind;
-        EXPECT_TRUE(dlg.edtmrz->text().isEmpty()) << c.kind;
-        EXPECT_TRUE(dlg.mmomrz->toPlainText().isEmpty()) << c.kind;
-        EXPECT_EQ(dlg.mmo1->toPlainText(), TitleKindDescription(c.kind)) << c.kind;
+        dlg.edtmrz()->setText("x");
+        dlg.mmomrz()->setPlainText("y");
+        dlg.cbbType()->setCurrentIndex(c.kind);
+        EXPECT_EQ(dlg.edtmrz()->isVisible(), c.edt) << c.kind;
+        EXPECT_EQ(dlg.mmomrz()->isVisible(), c.mmo) << c.kind;
+        EXPECT_EQ(dlg.lblmrz()->isVisible(), c.label) << c.kind;
+        EXPECT_EQ(dlg.cbbsj()->isVisible(), c.sj) << c.kind;
+        EXPECT_FALSE(dlg.DBDate()->isVisible()) << c.kind;
+        EXPECT_TRUE(dlg.edtmrz()->text().isEmpty()) << c.kind;
+        EXPECT_TRUE(dlg.mmomrz()->toPlainText().isEmpty()) << c.kind;
+        EXPECT_EQ(dlg.mmo1()->toPlainText(), TitleKindDescription(c.kind)) << c.kind;
     }
-    dlg.cbbType->setCurrentIndex(3);
-    dlg.cbbsj->setCurrentIndex(1);
-    EXPECT_TRUE(dlg.DBDate->isVisible());
-    dlg.cbbsj->setCurrentIndex(0);
-    EXPECT_FALSE(dlg.DBDate->isVisible());
+    dlg.cbbType()->setCurrentIndex(3);
+    dlg.cbbsj()->setCurrentIndex(1);
+    EXPECT_TRUE(dlg.DBDate()->isVisible());
+    dlg.cbbsj()->setCurrentIndex(0);
+    EXPECT_FALSE(dlg.DBDate()->isVisible());
 }
 
 TEST_F(TitleDialogTest, ValuesWrittenByKind) {
@@ -129,17 +129,17 @@ TEST_F(TitleDialogTest, ValuesWrittenByKind) {
     EXPECT_EQ(SaveNew("数字", 4, "1.5", false, true), QString());
     {
         TFormAddTitle dlg;
-        dlg.edtName->setText("今天");
-        dlg.cbbType->setCurrentIndex(3);
+        dlg.edtName()->setText("今天");
+        dlg.cbbType()->setCurrentIndex(3);
         dlg.btnOK()->click();
         EXPECT_EQ(dlg.result(), QDialog::Accepted);
     }
     {
         TFormAddTitle dlg;
-        dlg.edtName->setText("固定");
-        dlg.cbbType->setCurrentIndex(3);
-        dlg.cbbsj->setCurrentIndex(1);
-        dlg.DBDate->setDate(QDate(2021, 2, 3));
+        dlg.edtName()->setText("固定");
+        dlg.cbbType()->setCurrentIndex(3);
+        dlg.cbbsj()->setCurrentIndex(1);
+        dlg.DBDate()->setDate(QDate(2021, 2, 3));
         dlg.btnOK()->click();
         EXPECT_EQ(dlg.result(), QDialog::Accepted);
     }
@@ -171,11 +171,11 @@ TEST_F(TitleDialogTest, ChangeModeLoadsEachKind) {
         ASSERT_TRUE(dlg.Load("甲"));
         dlg.show();
         EXPECT_EQ(dlg.windowTitle(), QStringLiteral("修改自定义商品资料"));
-        EXPECT_EQ(dlg.cbbType->currentIndex(), 1);
-        EXPECT_EQ(dlg.mmomrz->toPlainText(), QStringLiteral("A\n\nB"));
-        EXPECT_TRUE(dlg.chkbt->isChecked());
-        EXPECT_FALSE(dlg.chkwy->isChecked());
-        EXPECT_EQ(dlg.mmo1->toPlainText(), TitleKindDescription(1));
+        EXPECT_EQ(dlg.cbbType()->currentIndex(), 1);
+        EXPECT_EQ(dlg.mmomrz()->toPlainText(), QStringLiteral("A\n\nB"));
+        EXPECT_TRUE(dlg.chkbt()->isChecked());
+        EXPECT_FALSE(dlg.chkwy()->isChecked());
+        EXPECT_EQ(dlg.mmo1()->toPlainText(), TitleKindDescription(1));
         EXPECT_EQ(dlg.TitleValues(), QStringLiteral("A%#%%#%B%#%"));
     }
     struct DateCase {
@@ -189,15 +189,15 @@ TEST_F(TitleDialogTest, ChangeModeLoadsEachKind) {
         TFormModTitle dlg;
         ASSERT_TRUE(dlg.Load(c.name));
         dlg.show();
-        EXPECT_EQ(dlg.cbbsj->currentIndex(), c.choice) << c.name.toStdString();
-        EXPECT_EQ(dlg.DBDate->isVisible(), c.picker) << c.name.toStdString();
+        EXPECT_EQ(dlg.cbbsj()->currentIndex(), c.choice) << c.name.toStdString();
+        EXPECT_EQ(dlg.DBDate()->isVisible(), c.picker) << c.name.toStdString();
         if (c.date.isValid()) {
-            EXPECT_EQ(dlg.DBDate->date(), c.date) << c.name.toStdString();
+            EXPECT_EQ(dlg.DBDate()->date(), c.date) << c.name.toStdString();
         }
     }
     TFormModTitle dlg;
     ASSERT_TRUE(dlg.Load("戊"));
-    EXPECT_EQ(dlg.edtmrz->text(), QStringLiteral("12"));
+    EXPECT_EQ(dlg.edtmrz()->text(), QStringLiteral("12"));
     EXPECT_FALSE(TFormModTitle().Load("没有"));
 }
 
@@ -218,7 +218,7 @@ TEST_F(TitleDialogTest, ChangeModeRenameAndKindChange) {
     for (const Case& c : cases) {
         TFormModTitle dlg;
         ASSERT_TRUE(dlg.Load("颜色"));
-        dlg.edtName->setText(c.name);
+        dlg.edtName()->setText(c.name);
         messages.Clear();
         dlg.btnOK()->click();
         EXPECT_EQ(LastMessage(messages), c.message) << c.name.toStdString();
@@ -228,8 +228,8 @@ TEST_F(TitleDialogTest, ChangeModeRenameAndKindChange) {
         // Only the kind changes: one statement, the column and its values stay.
         TFormModTitle dlg;
         ASSERT_TRUE(dlg.Load("颜色"));
-        dlg.cbbType->setCurrentIndex(1);
-        dlg.mmomrz->setPlainText("红\n绿");
+        dlg.cbbType()->setCurrentIndex(1);
+        dlg.mmomrz()->setPlainText("红\n绿");
         dlg.btnOK()->click();
         EXPECT_EQ(dlg.result(), QDialog::Accepted);
     }
@@ -239,7 +239,7 @@ TEST_F(TitleDialogTest, ChangeModeRenameAndKindChange) {
     {
         TFormModTitle dlg;
         ASSERT_TRUE(dlg.Load("颜色"));
-        dlg.edtName->setText("色彩");
+        dlg.edtName()->setText("色彩");
         dlg.btnOK()->click();
         EXPECT_EQ(dlg.result(), QDialog::Accepted);
     }
@@ -251,14 +251,14 @@ TEST_F(TitleDialogTest, ModalEditorFromFreeFunction) {
     WhenModal([] {
         auto* dlg = qobject_cast<TFormAddTitle*>(ActiveModal());
         ASSERT_TRUE(dlg);
-        dlg->edtName->setText("规格");
+        dlg->edtName()->setText("规格");
         dlg->btnOK()->click();
     });
     EXPECT_TRUE(ShowAddTitle());
     WhenModal([] {
         auto* dlg = qobject_cast<TFormModTitle*>(ActiveModal());
         ASSERT_TRUE(dlg);
-        EXPECT_EQ(dlg->edtName->text(), QStringLiteral("规格"));
+        EXPECT_EQ(dlg->edtName()->text(), QStringLiteral("规格"));
         dlg->btnCancel()->click();
     });
     EXPECT_FALSE(ShowModTitle("规格"));

@@ -104,8 +104,8 @@ TEST_F(GoodsGroupsTest, NewGroupQueriesTheGoodsOfTheNewGroup) {
     WhenModal([&] {
         auto* dialog = qobject_cast<TFormAddType*>(ActiveModal());
         ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(dialog->edtPos->text(), QStringLiteral("全部商品->零食"));
-        dialog->edtName->setText(QStringLiteral("薯片"));
+        EXPECT_EQ(dialog->edtPos()->text(), QStringLiteral("全部商品->零食"));
+        dialog->edtName()->setText(QStringLiteral("薯片"));
         dialog->btnOK()->click();
     });
     page->NAddIEType()->trigger();

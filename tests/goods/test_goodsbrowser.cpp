@@ -320,8 +320,8 @@ TEST_F(GoodsBrowserTest, NewGoodsFromTheMenusPassTheSelectedGroup) {
             auto* d = qobject_cast<TFormAddCustomer*>(ActiveModal());
             ASSERT_NE(d, nullptr);
             shownIndex = d->GroupIndex;
-            shownText = d->EdtGoup->text();
-            d->edtName->setText(code);
+            shownText = d->EdtGoup()->text();
+            d->edtName()->setText(code);
             d->btnOK()->click();
         });
         c.action->trigger();
@@ -336,7 +336,7 @@ TEST_F(GoodsBrowserTest, NewGoodsFromTheMenusPassTheSelectedGroup) {
     WhenModal([&] {
         auto* d = qobject_cast<TFormAddCustomer*>(ActiveModal());
         ASSERT_NE(d, nullptr);
-        shownText = d->EdtGoup->text();
+        shownText = d->EdtGoup()->text();
         d->btnCancel()->click();
     });
     page->N5()->trigger();

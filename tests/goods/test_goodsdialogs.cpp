@@ -29,9 +29,9 @@ protected:
         return dialog->findChild<QLineEdit*>(QStringLiteral("Ctrl%1").arg(n));
     }
     static void Type(TFormBaseCustomer& d, const QString& code, const QString& name, const QString& remark) {
-        d.edtName->setText(code);
-        d.edtTel->setText(name);
-        d.mmoRemark->setPlainText(remark);
+        d.edtName()->setText(code);
+        d.edtTel()->setText(name);
+        d.mmoRemark()->setPlainText(remark);
     }
     QString Stored(const QString& guid,
                    const QString& columns = QStringLiteral("TypeID,商品编号,商品名称,备注")) {
@@ -82,11 +82,11 @@ TEST_F(GoodsDialogTest, ANameWithAQuoteIsStoredAndChanged) {
     EXPECT_EQ(mod.windowTitle(), QStringLiteral("修改商品信息"));
     mod.GoodsGuid = guid;
     mod.FormShow();
-    EXPECT_EQ(mod.edtTel->text(), QStringLiteral("O'Neil's"));
-    EXPECT_EQ(mod.edtName->text(), QStringLiteral("O'1"));
-    EXPECT_EQ(mod.mmoRemark->toPlainText(), QStringLiteral("it's"));
-    EXPECT_EQ(mod.EdtGoup->text(), QStringLiteral("未分组"));
-    mod.edtTel->setText(QStringLiteral("Men's 'best'"));
+    EXPECT_EQ(mod.edtTel()->text(), QStringLiteral("O'Neil's"));
+    EXPECT_EQ(mod.edtName()->text(), QStringLiteral("O'1"));
+    EXPECT_EQ(mod.mmoRemark()->toPlainText(), QStringLiteral("it's"));
+    EXPECT_EQ(mod.EdtGoup()->text(), QStringLiteral("未分组"));
+    mod.edtTel()->setText(QStringLiteral("Men's 'best'"));
     mod.btnOKClick();
     EXPECT_EQ(mod.result(), QDialog::Accepted);
     EXPECT_EQ(Stored(guid), QStringLiteral("0|O'1|Men's 'best'|it's"));
@@ -98,8 +98,8 @@ TEST_F(GoodsDialogTest, UpdateWithoutUserFieldsSetsOnlyTheFourFixedColumns) {
     mod.GoodsGuid = Guid(1);
     mod.FormShow();
     EXPECT_EQ(mod.GroupIndex, 1);
-    EXPECT_EQ(mod.EdtGoup->text(), QStringLiteral("饮料"));
-    mod.edtName->setText(QStringLiteral("A2"));
+    EXPECT_EQ(mod.EdtGoup()->text(), QStringLiteral("饮料"));
+    mod.edtName()->setText(QStringLiteral("A2"));
     mod.btnOKClick();
     EXPECT_EQ(mod.LastSql,
               QStringLiteral("update Customer set TypeID=1,商品编号='A2',商品名称='可乐',备注=''  where "
@@ -133,9 +133,9 @@ TEST_F(GoodsDialogTest, AMissingGroupRowShowsEmptyAndIsKeptOnSave) {
     TFormModCustomer mod;
     mod.GoodsGuid = Guid(1);
     mod.FormShow();
-    EXPECT_EQ(mod.EdtGoup->text(), QString());
+    EXPECT_EQ(mod.EdtGoup()->text(), QString());
     EXPECT_EQ(mod.GroupIndex, 42);
-    mod.edtTel->setText(QStringLiteral("孤儿2"));
+    mod.edtTel()->setText(QStringLiteral("孤儿2"));
     mod.btnOKClick();
     EXPECT_EQ(Stored(Guid(1)), QStringLiteral("42|Z1|孤儿2|"));
 }
@@ -152,13 +152,13 @@ TEST_F(GoodsDialogTest, AFailedUniqueCheckThenASuccessfulSaveUnderTheSameGuid) {
     WhenModal([&] {
         auto* d = qobject_cast<TFormAddCustomer*>(ActiveModal());
         ASSERT_NE(d, nullptr);
-        EXPECT_EQ(d->EdtGoup->text(), QStringLiteral("饮料"));
+        EXPECT_EQ(d->EdtGoup()->text(), QStringLiteral("饮料"));
         guidAtFirstTry = d->GoodsGuid;
         Type(*d, QStringLiteral("A2"), QStringLiteral("雪碧"), QString());
         Ctrl(d, 1)->setText(QStringLiteral("X1"));
         d->btnOK()->click();
         openAfterRefusal = ActiveModal() == d && d->result() != QDialog::Accepted;
-        nameAfterRefusal = d->edtTel->text();
+        nameAfterRefusal = d->edtTel()->text();
         Ctrl(d, 1)->setText(QStringLiteral("X2"));
         guidAtSecondTry = d->GoodsGuid;
         d->btnOK()->click();
@@ -205,8 +205,8 @@ TEST_F(GoodsDialogTest, ModifyThroughItsFunctionShowsTheRecordAndSaves) {
     WhenModal([&] {
         auto* d = qobject_cast<TFormModCustomer*>(ActiveModal());
         ASSERT_NE(d, nullptr);
-        shownName = d->edtTel->text();
-        d->edtTel->setText(QStringLiteral("鲜橙汁"));
+        shownName = d->edtTel()->text();
+        d->edtTel()->setText(QStringLiteral("鲜橙汁"));
         d->btnOK()->click();
     });
     EXPECT_EQ(ShowModifyGoods(Guid(3)), QDialog::Accepted);
@@ -218,8 +218,8 @@ TEST_F(GoodsDialogTest, ModifyThroughItsFunctionShowsTheRecordAndSaves) {
 TEST_F(GoodsDialogTest, TheGroupButtonPicksAGroup) {
     TFormAddCustomer d;
     d.SetGroup(1, QStringLiteral("饮料"));
-    EXPECT_TRUE(d.EdtGoup->isReadOnly());
-    EXPECT_EQ(d.EdtGoup->ButtonBmp(), CardFind);
+    EXPECT_TRUE(d.EdtGoup()->isReadOnly());
+    EXPECT_EQ(d.EdtGoup()->ButtonBmp(), CardFind);
     WhenModal([] {
         auto* picker = ActiveModal();
         ASSERT_NE(picker, nullptr);
@@ -228,9 +228,9 @@ TEST_F(GoodsDialogTest, TheGroupButtonPicksAGroup) {
         tree->setCurrentItem(tree->topLevelItem(0));
         picker->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
     });
-    d.EdtGoup->Button()->click();
+    d.EdtGoup()->Button()->click();
     EXPECT_EQ(d.GroupIndex, 0);
-    EXPECT_EQ(d.EdtGoup->text(), QStringLiteral("未分组"));
+    EXPECT_EQ(d.EdtGoup()->text(), QStringLiteral("未分组"));
 
     WhenModal([] {
         auto* picker = ActiveModal();
@@ -239,14 +239,14 @@ TEST_F(GoodsDialogTest, TheGroupButtonPicksAGroup) {
         tree->setCurrentItem(tree->topLevelItem(0)->child(0));
         picker->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
     });
-    d.EdtGoup->Button()->click();
+    d.EdtGoup()->Button()->click();
     EXPECT_EQ(d.GroupIndex, 1);
-    EXPECT_EQ(d.EdtGoup->text(), QStringLiteral("饮料"));
+    EXPECT_EQ(d.EdtGoup()->text(), QStringLiteral("饮料"));
 
     WhenModal([] { ActiveModal()->findChild<QPushButton*>(QStringLiteral("btnCancel"))->click(); });
-    d.EdtGoup->Button()->click();
+    d.EdtGoup()->Button()->click();
     EXPECT_EQ(d.GroupIndex, 1);
-    EXPECT_EQ(d.EdtGoup->text(), QStringLiteral("饮料"));
+    EXPECT_EQ(d.EdtGoup()->text(), QStringLiteral("饮料"));
 }
 
 TEST_F(GoodsDialogTest, KeyboardOrder) {
@@ -256,7 +256,7 @@ TEST_F(GoodsDialogTest, KeyboardOrder) {
     d.show();
     QApplication::setActiveWindow(&d);
     QApplication::processEvents();
-    ASSERT_TRUE(d.edtTel->hasFocus());
+    ASSERT_TRUE(d.edtTel()->hasFocus());
     QStringList order;
     for (int i = 0; i < 5; ++i) {
         QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);

@@ -75,7 +75,7 @@ protected:
         TDataFileTest::TearDown();
     }
     void Tick(const QString& name) {
-        const auto items = page.lstbox1->findItems(name, Qt::MatchExactly);
+        const auto items = page.lstbox1()->findItems(name, Qt::MatchExactly);
         ASSERT_EQ(items.size(), 1);
         items[0]->setCheckState(Qt::Checked);
     }
@@ -91,18 +91,18 @@ protected:
 TEST_F(ImportPageTest, PreparedWithTheFieldsUntickedAndNoGroup) {
     for (const char* name : {"LabGou", "EdtGoup", "lstbox1", "Label4", "btnInData"})
         EXPECT_NE(page.findChild<QWidget*>(QString::fromUtf8(name)), nullptr) << name;
-    EXPECT_EQ(page.LabGou->text(), QStringLiteral("所属分组"));
-    EXPECT_EQ(page.btnInData->text(), QStringLiteral("数据导入"));
+    EXPECT_EQ(page.LabGou()->text(), QStringLiteral("所属分组"));
+    EXPECT_EQ(page.btnInData()->text(), QStringLiteral("数据导入"));
     EXPECT_EQ(
-        page.Label4->text(),
+        page.Label4()->text(),
         QStringLiteral("选择需要导入的客户资料字段，Excel中填入同样的客户资料字段\n导入前请先数据备份"));
-    EXPECT_TRUE(page.EdtGoup->isReadOnly());
-    EXPECT_EQ(page.EdtGoup->ButtonBmp(), CardFind);
-    EXPECT_EQ(page.EdtGoup->text(), QStringLiteral("未分组"));
+    EXPECT_TRUE(page.EdtGoup()->isReadOnly());
+    EXPECT_EQ(page.EdtGoup()->ButtonBmp(), CardFind);
+    EXPECT_EQ(page.EdtGoup()->text(), QStringLiteral("未分组"));
     QStringList names;
-    for (int i = 0; i < page.lstbox1->count(); ++i) {
-        names << page.lstbox1->item(i)->text();
-        EXPECT_EQ(page.lstbox1->item(i)->checkState(), Qt::Unchecked);
+    for (int i = 0; i < page.lstbox1()->count(); ++i) {
+        names << page.lstbox1()->item(i)->text();
+        EXPECT_EQ(page.lstbox1()->item(i)->checkState(), Qt::Unchecked);
     }
     EXPECT_EQ(names, QStringList({"商品编号", "商品名称", "颜色"}));
 
@@ -111,11 +111,11 @@ TEST_F(ImportPageTest, PreparedWithTheFieldsUntickedAndNoGroup) {
     AddField(QStringLiteral("产地"));
     page.Prepare();
     EXPECT_TRUE(page.TickedFields().isEmpty());
-    EXPECT_EQ(page.lstbox1->count(), 4);
+    EXPECT_EQ(page.lstbox1()->count(), 4);
 }
 
 TEST_F(ImportPageTest, NothingTickedAsksForAField) {
-    page.btnInData->click();
+    page.btnInData()->click();
     EXPECT_EQ(log, QStringList({"必须选择需要导入的商品资料标题!"}));
     EXPECT_TRUE(dialogs.captions.isEmpty());
     EXPECT_FALSE(QFile::exists(SafetyCopy()));
@@ -123,7 +123,7 @@ TEST_F(ImportPageTest, NothingTickedAsksForAField) {
 
 TEST_F(ImportPageTest, CancelledDialogDoesNothing) {
     Tick(QStringLiteral("商品名称"));
-    page.btnInData->click();
+    page.btnInData()->click();
     EXPECT_EQ(dialogs.filters, QStringList({"EXCEL (*.xls *.xlsx);;CSV (*.csv)"}));
     EXPECT_TRUE(log.isEmpty());
     EXPECT_FALSE(QFile::exists(SafetyCopy()));
@@ -138,14 +138,14 @@ TEST_F(ImportPageTest, ImportsIntoThePickedGroupAfterTheSafetyCopy) {
         tree->setCurrentItem(tree->topLevelItem(0)->child(0));
         picker->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
     });
-    page.EdtGoup->Button()->click();
+    page.EdtGoup()->Button()->click();
     EXPECT_EQ(page.GroupIndex(), 5);
-    EXPECT_EQ(page.EdtGoup->text(), QStringLiteral("水果"));
+    EXPECT_EQ(page.EdtGoup()->text(), QStringLiteral("水果"));
 
     Tick(QStringLiteral("商品名称"));
     Tick(QStringLiteral("颜色"));
     dialogs.QueueFileName(Fixture("goods_lo.xlsx"));
-    page.btnInData->click();
+    page.btnInData()->click();
     EXPECT_EQ(log, QStringList({"wait:正在导入数据，请稍后...", "hide", "输入导入成功，导入条数：4"}));
     EXPECT_TRUE(page.Imported());
     EXPECT_EQ(Rows("select 商品名称, 颜色 from Customer where TypeID=5 and 颜色 is not null order by rowid"),
@@ -165,7 +165,7 @@ TEST_F(ImportPageTest, FailureShowsTheReasonAndKeepsTheData) {
     Tick(QStringLiteral("商品编号"));
     Tick(QStringLiteral("商品名称"));
     dialogs.QueueFileName(Fixture("missing_column.xls"));
-    page.btnInData->click();
+    page.btnInData()->click();
     EXPECT_EQ(log, QStringList({"wait:正在导入数据，请稍后...", "hide",
                                 "数据导入失败，失败原因：工作表中没有“商品名称”列"}));
     EXPECT_EQ(logged.shown.back().kind, TMessageKind::Error);
@@ -178,7 +178,7 @@ TEST_F(ImportPageTest, NoSafetyCopyNoImport) {
     ASSERT_TRUE(QDir().mkpath(SafetyCopy() + QStringLiteral("/x")));
     Tick(QStringLiteral("商品名称"));
     dialogs.QueueFileName(Fixture("goods_lo.xlsx"));
-    page.btnInData->click();
+    page.btnInData()->click();
     ASSERT_EQ(log.size(), 1);
     EXPECT_TRUE(log[0].startsWith(QStringLiteral("数据库备份失败！"))) << log[0].toStdString();
     EXPECT_FALSE(page.Imported());

@@ -184,8 +184,8 @@ TEST_F(NotepadTest, NewCategoryShowsAnEmptyNote) {
     WhenModal([&] {
         auto* dialog = qobject_cast<TFormAddType*>(ActiveModal());
         ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(dialog->edtPos->text(), QStringLiteral("根目录->私事"));
-        dialog->edtName->setText(QStringLiteral("Men's"));
+        EXPECT_EQ(dialog->edtPos()->text(), QStringLiteral("根目录->私事"));
+        dialog->edtName()->setText(QStringLiteral("Men's"));
         dialog->btnOK()->click();
     });
     page->NAddNoteType()->trigger();

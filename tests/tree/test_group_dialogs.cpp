@@ -43,9 +43,9 @@ TEST_F(GroupDialogTest, OkHandsBackTheNameAsTyped) {
             auto* dialog = qobject_cast<TFormAddType*>(ActiveModal());
             ASSERT_NE(dialog, nullptr);
             EXPECT_EQ(dialog->windowTitle(), QStringLiteral("新建组"));
-            shownPosition = dialog->edtPos->text();
-            posReadOnly = dialog->edtPos->isReadOnly();
-            dialog->edtName->setText(c.typed);
+            shownPosition = dialog->edtPos()->text();
+            posReadOnly = dialog->edtPos()->isReadOnly();
+            dialog->edtName()->setText(c.typed);
             dialog->btnOK()->click();
         });
         QString name = QStringLiteral("old");
@@ -62,7 +62,7 @@ TEST_F(GroupDialogTest, BlankNameIsRefusedAndCancelGivesNoName) {
     WhenModal([&] {
         auto* dialog = qobject_cast<TFormAddType*>(ActiveModal());
         ASSERT_NE(dialog, nullptr);
-        dialog->edtName->setText(QStringLiteral("  \t "));
+        dialog->edtName()->setText(QStringLiteral("  \t "));
         dialog->btnOK()->click();
         stillOpen = dialog->isVisible() && ActiveModal() == dialog;
         dialog->btnCancel()->click();
@@ -81,7 +81,7 @@ TEST_F(GroupDialogTest, CtrlDAndCtrlTInsertDateAndTimeAtTheCaret) {
     SetNow(moment);
     const QString date = QLocale::system().toString(moment.date(), QLocale::ShortFormat);
     TFormAddType dialog;
-    QLineEdit* edit = dialog.edtName;
+    QLineEdit* edit = dialog.edtName();
     edit->setText(QStringLiteral("进货XX批"));
     edit->setSelection(2, 2); // "XX"
     PressCtrl(edit, Qt::Key_D);
@@ -108,9 +108,9 @@ TEST_F(GroupDialogTest, PickingTheRootGivesNoGroup) {
         auto* picker = qobject_cast<TFormViewCustomerType*>(ActiveModal());
         ASSERT_NE(picker, nullptr);
         EXPECT_EQ(picker->windowTitle(), QStringLiteral("选择组"));
-        EXPECT_EQ(picker->tv1->topLevelItem(0)->text(0), QStringLiteral("全部"));
-        EXPECT_TRUE(picker->tv1->topLevelItem(0)->isExpanded());
-        picker->tv1->setCurrentItem(picker->tv1->topLevelItem(0));
+        EXPECT_EQ(picker->tv1()->topLevelItem(0)->text(0), QStringLiteral("全部"));
+        EXPECT_TRUE(picker->tv1()->topLevelItem(0)->isExpanded());
+        picker->tv1()->setCurrentItem(picker->tv1()->topLevelItem(0));
         picker->btnOK()->click();
     });
     int index = -1;
@@ -130,11 +130,11 @@ TEST_F(GroupDialogTest, OkWithoutSelectionKeepsThePickerOpen) {
         picker->btnOK()->click();
         stillOpen = ActiveModal() == picker;
         // A double click picks like OK.
-        picker->tv1->expandAll();
-        QTreeWidgetItem* juice = Find(picker->tv1, QStringLiteral("果汁"));
+        picker->tv1()->expandAll();
+        QTreeWidgetItem* juice = Find(picker->tv1(), QStringLiteral("果汁"));
         ASSERT_NE(juice, nullptr);
-        picker->tv1->setCurrentItem(juice);
-        emit picker->tv1->itemDoubleClicked(juice, 0);
+        picker->tv1()->setCurrentItem(juice);
+        emit picker->tv1()->itemDoubleClicked(juice, 0);
     });
     int index = -1;
     QString text;
@@ -149,15 +149,15 @@ TEST_F(GroupDialogTest, GroupMadeInThePickerCanBePickedAndOutlivesCancel) {
     WhenModal([&] {
         auto* picker = qobject_cast<TFormViewCustomerType*>(ActiveModal());
         ASSERT_NE(picker, nullptr);
-        picker->tv1->setCurrentItem(Find(picker->tv1, QStringLiteral("饮料")));
+        picker->tv1()->setCurrentItem(Find(picker->tv1(), QStringLiteral("饮料")));
         WhenModal([&] {
             auto* dialog = qobject_cast<TFormAddType*>(ActiveModal());
             ASSERT_NE(dialog, nullptr);
-            EXPECT_EQ(dialog->edtPos->text(), QStringLiteral("全部->饮料"));
-            dialog->edtName->setText(QStringLiteral("Men's"));
+            EXPECT_EQ(dialog->edtPos()->text(), QStringLiteral("全部->饮料"));
+            dialog->edtName()->setText(QStringLiteral("Men's"));
             dialog->btnOK()->click();
         });
-        picker->btn1->click();
+        picker->btn1()->click();
         picker->btnOK()->click();
     });
     int index = -1;
@@ -173,14 +173,14 @@ TEST_F(GroupDialogTest, GroupMadeInThePickerCanBePickedAndOutlivesCancel) {
     WhenModal([&] {
         auto* picker = qobject_cast<TFormViewCustomerType*>(ActiveModal());
         ASSERT_NE(picker, nullptr);
-        picker->tv1->setCurrentItem(picker->tv1->topLevelItem(0));
+        picker->tv1()->setCurrentItem(picker->tv1()->topLevelItem(0));
         WhenModal([&] {
             auto* dialog = qobject_cast<TFormAddType*>(ActiveModal());
             ASSERT_NE(dialog, nullptr);
-            dialog->edtName->setText(QStringLiteral("零食"));
+            dialog->edtName()->setText(QStringLiteral("零食"));
             dialog->btnOK()->click();
         });
-        picker->btn1->click();
+        picker->btn1()->click();
         picker->btnCancel()->click();
     });
     index = -1;
@@ -196,15 +196,15 @@ TEST_F(GroupDialogTest, NewGroupWithNothingSelectedInThePickerDoesNothing) {
     WhenModal([&] {
         auto* picker = qobject_cast<TFormViewCustomerType*>(ActiveModal());
         ASSERT_NE(picker, nullptr);
-        picker->tv1->clearSelection();
-        picker->tv1->setCurrentItem(nullptr);
+        picker->tv1()->clearSelection();
+        picker->tv1()->setCurrentItem(nullptr);
         WhenModal([&] {
             if (auto* dialog = qobject_cast<TFormAddType*>(ActiveModal())) {
                 dialogShown = true;
                 dialog->reject();
             }
         });
-        picker->btn1->click();
+        picker->btn1()->click();
         picker->btnCancel()->click();
     });
     int index = 0;
@@ -222,16 +222,16 @@ TEST_F(GroupDialogTest, AnExistingNameMadeInThePickerIsRefusedAndThePickerStaysO
     WhenModal([&] {
         auto* picker = qobject_cast<TFormViewCustomerType*>(ActiveModal());
         ASSERT_NE(picker, nullptr);
-        picker->tv1->setCurrentItem(picker->tv1->topLevelItem(0));
+        picker->tv1()->setCurrentItem(picker->tv1()->topLevelItem(0));
         WhenModal([&] {
             auto* dialog = qobject_cast<TFormAddType*>(ActiveModal());
             ASSERT_NE(dialog, nullptr);
-            dialog->edtName->setText(QStringLiteral("果汁")); // a name one level further down
+            dialog->edtName()->setText(QStringLiteral("果汁")); // a name one level further down
             dialog->btnOK()->click();
         });
-        picker->btn1->click();
+        picker->btn1()->click();
         stillOpen = ActiveModal() == picker;
-        EXPECT_EQ(picker->tv1->topLevelItem(0)->childCount(), 1);
+        EXPECT_EQ(picker->tv1()->topLevelItem(0)->childCount(), 1);
         picker->btnCancel()->click();
     });
     int index = -1;

@@ -349,8 +349,8 @@ TEST_F(TreeTest, NewGroupAsksWithThePathAndSelectsTheGroup) {
     WhenModal([&] {
         auto* dialog = qobject_cast<TFormAddType*>(ActiveModal());
         ASSERT_NE(dialog, nullptr);
-        shownPosition = dialog->edtPos->text();
-        dialog->edtName->setText(QStringLiteral("橙汁"));
+        shownPosition = dialog->edtPos()->text();
+        dialog->edtName()->setText(QStringLiteral("橙汁"));
         dialog->btnOK()->click();
     });
     EXPECT_TRUE(AskNewGroup(tree.get()));
@@ -365,8 +365,8 @@ TEST_F(TreeTest, NewGroupAsksWithThePathAndSelectsTheGroup) {
     WhenModal([&] {
         auto* dialog = qobject_cast<TFormAddType*>(ActiveModal());
         ASSERT_NE(dialog, nullptr);
-        shownPosition = dialog->edtPos->text();
-        dialog->edtName->setText(QStringLiteral("零食"));
+        shownPosition = dialog->edtPos()->text();
+        dialog->edtName()->setText(QStringLiteral("零食"));
         dialog->btnCancel()->click();
     });
     EXPECT_FALSE(AskNewGroup(tree.get()));
