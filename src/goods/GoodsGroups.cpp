@@ -4,6 +4,7 @@
 #include "data/MD.h"
 #include "goods/GoodsPage.h"
 #include "goods/UntCustomer.h"
+#include "tree/GroupCommands.h"
 #include "tree/TreeRename.h"
 #include "tree/UntTree.h"
 
@@ -22,7 +23,7 @@ void TGoodsGroupCommands::RunQueryGoods() {
 }
 
 void TGoodsGroupCommands::NAddIETypeClick() {
-    if (m_tree->NewGroup()) RunQueryGoods();
+    if (AskNewGroup(m_tree)) RunQueryGoods();
 }
 
 void TGoodsGroupCommands::NModIeTypeClick() {
@@ -37,8 +38,9 @@ void TGoodsGroupCommands::tv1Edited(const QString& newText) {
 
 void TGoodsGroupCommands::NDelIETypeClick() {
     if (!m_tree->Selected()) return;
-    const QString index = QString::number(m_tree->SelectedGroupIndex());
-    m_tree->DeleteGroup(); // a refusal or No ends the command here
-    gCustomer->DeleteGroupGoods(index);
+    // A refusal or No ends the command here. Sub-groups another tree stored below the group went with it,
+    // and so do their goods.
+    for (const int index : AskDeleteGroup(m_tree))
+        gCustomer->DeleteGroupGoods(QString::number(index));
     RunQueryGoods();
 }

@@ -4,6 +4,7 @@
 #include "controls/DateKeys.h"
 #include "notes/NotePage.h"
 #include "notes/UntNote.h"
+#include "tree/GroupCommands.h"
 #include "tree/TreeRename.h"
 #include "tree/UntTree.h"
 
@@ -99,7 +100,7 @@ void TNotePad::btn2Click() {
 }
 
 void TNotePad::NAddNoteTypeClick() {
-    if (m_tree->NewGroup()) ShowNote(m_tree->SelectedGroupIndex());
+    if (AskNewGroup(m_tree)) ShowNote(m_tree->SelectedGroupIndex());
 }
 
 void TNotePad::NModNoteTypeClick() {
@@ -108,8 +109,8 @@ void TNotePad::NModNoteTypeClick() {
 
 void TNotePad::NDelNoteTypeClick() {
     if (!m_tree->Selected()) return;
-    const int id = m_tree->SelectedGroupIndex();
-    m_tree->DeleteGroup();
-    gNote->Delete(id);
+    // The notes of sub-groups another tree stored below the category go with them.
+    for (const int id : AskDeleteGroup(m_tree))
+        gNote->Delete(id);
     if (m_tree->Selected()) ShowNote(m_tree->SelectedGroupIndex());
 }

@@ -1,17 +1,11 @@
 #include "tree/UntTree.h"
 
 #include "common/UException.h"
-#include "common/UntPublic.h"
-#include "data/MD.h"
-#include "tree/AddType.h"
 
-#include <QDialog>
 #include <QHash>
 #include <QSignalBlocker>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
-
-const char* const PathSeparator = "->";
 
 namespace {
 constexpr int kSelfIndexRole = Qt::UserRole + 1;
@@ -71,24 +65,29 @@ QTreeWidgetItem* TCardTree::MakeNode(QTreeWidgetItem* parent, const QString& tex
 
 void TCardTree::LoadGroups() {
     qDeleteAll(RootNode->takeChildren());
-    gDbAccess->OpenQuery(
-        QStringLiteral(
-            "select SelfIndex,ParentIndex,TypeName from %1 where SelfIndex <>0 order by SelfIndex asc")
-            .arg(TableName));
-    TResultSet* rs = gDbAccess->QueryData;
+    const std::vector<TTreeRow> rows = Table().Rows();
     const bool updates = TreeView->updatesEnabled();
     TreeView->setUpdatesEnabled(false);
-    // Parents come before their children because a child is always numbered above its parent.
+    // Every node first, then each hung under its parent in stored order, so children keep their order of
+    // creation even below a group moved under a later one.
+    std::vector<QTreeWidgetItem*> nodes;
+    nodes.reserve(rows.size());
     QHash<int, QTreeWidgetItem*> byIndex;
     byIndex.insert(0, RootNode);
-    for (rs->First(); !rs->Eof(); rs->Next()) {
-        const TGroupNodeData data{rs->FieldByName(QStringLiteral("SelfIndex")).AsInteger(),
-                                  rs->FieldByName(QStringLiteral("ParentIndex")).AsInteger()};
-        // A row whose parent is missing hangs under the root, where the user can still see and delete it.
-        QTreeWidgetItem* parent = byIndex.value(data.ParentIndex, RootNode);
-        QTreeWidgetItem* node =
-            MakeNode(parent, rs->FieldByName(QStringLiteral("TypeName")).AsString(), data);
-        if (!byIndex.contains(data.SelfIndex)) byIndex.insert(data.SelfIndex, node);
+    for (const TTreeRow& row : rows) {
+        nodes.push_back(MakeNode(nullptr, row.TypeName, {row.SelfIndex, row.ParentIndex}));
+        if (!byIndex.contains(row.SelfIndex)) byIndex.insert(row.SelfIndex, nodes.back());
+    }
+    for (QTreeWidgetItem* node : nodes) {
+        // A row whose parent is missing, or lies below the row itself, hangs under the root, where the user
+        // can still see and delete it.
+        QTreeWidgetItem* parent = byIndex.value(NodeData(node).ParentIndex, RootNode);
+        for (const QTreeWidgetItem* up = parent; up; up = up->parent())
+            if (up == node) {
+                parent = RootNode;
+                break;
+            }
+        parent->addChild(node);
     }
     SetImages(RootNode, 0, 0);
     TreeView->setUpdatesEnabled(updates);
@@ -118,65 +117,40 @@ bool TCardTree::GroupNameExists(const QString& name) const {
     return false;
 }
 
-int TCardTree::StoredMaxGroupIndex() const {
-    return QueryInt(QStringLiteral("select max(SelfIndex) from %1 ").arg(TableName));
-}
-
-bool TCardTree::StoredNameExists(const QString& name) const {
-    // Another tree over the same table may have added the name since this one was loaded.
-    gDbAccess->OpenQuery(QStringLiteral("select TypeName from %1 where SelfIndex <>0 and TypeName='%2'")
-                             .arg(TableName, QuotedSql(name)));
-    TResultSet* rs = gDbAccess->QueryData;
-    for (rs->First(); !rs->Eof(); rs->Next())
-        if (rs->Fields(0).AsString() == name) return true;
-    return false;
-}
-
 QTreeWidgetItem* TCardTree::AddGroup(const QString& name) {
-    if (GroupNameExists(name) || StoredNameExists(name)) throw EAppError(kNameExists);
+    // The root's caption and the names loaded here count as well as the stored ones.
+    if (GroupNameExists(name)) throw EAppError(kNameExists);
     QTreeWidgetItem* parent = Selected();
     if (!parent) parent = RootNode;
-    // Another tree over the same table may have numbered groups this one has not loaded.
-    const TGroupNodeData data{std::max(MaxGroupIndex(), StoredMaxGroupIndex()) + 1, SelectedGroupIndex()};
-    ExecSql(QStringLiteral("insert into %1(SelfIndex,ParentIndex,TypeName) values (%2,%3,'%4')")
-                .arg(TableName, QString::number(data.SelfIndex), QString::number(data.ParentIndex),
-                     QuotedSql(name)));
-    QTreeWidgetItem* node = MakeNode(parent, name, data);
+    // Numbered above the nodes shown here too, should a group have gone from the table meanwhile.
+    const TTreeRow row = Table().Add(SelectedGroupIndex(), name, MaxGroupIndex());
+    QTreeWidgetItem* node = MakeNode(parent, name, {row.SelfIndex, row.ParentIndex});
     parent->setExpanded(true);
     return node;
-}
-
-bool TCardTree::NewGroup() {
-    const QTreeWidgetItem* selected = Selected();
-    if (!selected) return false;
-    QString name;
-    if (ShowNewGroupDialog(PositionText(selected), name) != QDialog::Accepted) return false;
-    QTreeWidgetItem* node = AddGroup(name);
-    TreeView->setCurrentItem(node);
-    return true;
 }
 
 void TCardTree::RenameGroup(const QString& newName) {
     QTreeWidgetItem* node = Selected();
     // The root is not stored; owners never offer to rename it.
     if (!node || node == RootNode) return;
-    if (GroupNameExists(newName) || StoredNameExists(newName)) throw EAppError(kNameExists);
-    ExecSql(QStringLiteral("update %1 set TypeName='%2' where SelfIndex=%3 ")
-                .arg(TableName, QuotedSql(newName), QString::number(NodeData(node).SelfIndex)));
+    if (GroupNameExists(newName)) throw EAppError(kNameExists);
+    Table().Rename(NodeData(node).SelfIndex, newName);
     node->setText(0, newName);
 }
 
-void TCardTree::DeleteGroup() {
-    QTreeWidgetItem* node = Selected();
+void TCardTree::CheckDeletable() const {
+    const QTreeWidgetItem* node = Selected();
     if (!node) throw EAppError(QStringLiteral("请选择要删除的分组！"));
     if (node == RootNode) throw EAppError(QStringLiteral("不能删除根分组！"));
     if (node->childCount() > 0) throw EAppError(QStringLiteral("还有下级分组，不能删除该分组！"));
-    if (!AskYesNo(QStringLiteral("确定要删除 ") + node->text(0) + QStringLiteral(" 分组吗？"))) Abort();
-    const QString n = QString::number(NodeData(node).SelfIndex);
-    ExecSql(QStringLiteral("delete from %1 where selfIndex=%2 ").arg(TableName, n) +
-            QLatin1String(BatchSeparator) +
-            QStringLiteral("delete from %1 where ParentIndex=%2 ").arg(TableName, n));
+}
+
+QList<int> TCardTree::DeleteGroup() {
+    CheckDeletable();
+    QTreeWidgetItem* node = Selected();
+    const QList<int> removed = Table().DeleteSubtree(NodeData(node).SelfIndex);
     delete node;
+    return removed;
 }
 
 QString TCardTree::PositionText(const QTreeWidgetItem* node) const {

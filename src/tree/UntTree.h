@@ -1,7 +1,11 @@
 #pragma once
 // A tree of user-made groups kept in a table (SelfIndex, ParentIndex, TypeName) and shown in a tree view.
-// The root node is not stored: it stands for group index 0.
+// The root node is not stored: it stands for group index 0. The statements are TTreeTable's; this class keeps
+// the view in step with them and asks nothing of the user (the commands in GroupCommands.h do).
+#include "tree/TreeTable.h"
+
 #include <QIcon>
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QTreeWidget>
@@ -13,8 +17,6 @@ struct TGroupNodeData {
     int SelfIndex = 0;
     int ParentIndex = 0;
 };
-
-extern const char* const PathSeparator; // "->"
 
 class TCardTree {
 public:
@@ -32,10 +34,14 @@ public:
     int SelectedGroupIndex() const;
     int MaxGroupIndex() const;
     bool GroupNameExists(const QString& name) const;
+    // Add and rename raise "该名称已经存在，请重新输入！" for a name the tree or the table already holds.
     QTreeWidgetItem* AddGroup(const QString& name);
-    bool NewGroup();
     void RenameGroup(const QString& newName);
-    void DeleteGroup();
+    // Raises the refusal that applies to deleting the selected node, in the order they are tested.
+    void CheckDeletable() const;
+    // Deletes the selected group without asking; returns the indices removed from the table (the group's
+    // first, then any sub-groups another tree stored below it).
+    QList<int> DeleteGroup();
 
     // The selected node, or nullptr when none is.
     QTreeWidgetItem* Selected() const;
@@ -51,7 +57,6 @@ public:
 
 private:
     QTreeWidgetItem* MakeNode(QTreeWidgetItem* parent, const QString& text, const TGroupNodeData& data);
-    int StoredMaxGroupIndex() const;
-    bool StoredNameExists(const QString& name) const;
+    TTreeTable Table() const { return TTreeTable(TableName); }
     QPointer<QTreeWidget> m_view; // tells the destructor whether the view is still there
 };

@@ -1,6 +1,7 @@
 #include "tree/ViewCustomerType.h"
 
 #include "common/UException.h"
+#include "tree/GroupCommands.h"
 #include "tree/UntTree.h"
 
 #include <QHBoxLayout>
@@ -51,7 +52,7 @@ void TFormViewCustomerType::btnOKClick() {
 }
 
 void TFormViewCustomerType::btn1Click() {
-    m_tree->NewGroup();
+    AskNewGroup(m_tree.get());
 }
 
 int PickGroup(int& index, QString& text) {

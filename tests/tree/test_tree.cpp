@@ -2,12 +2,14 @@
 #include "data/MD.h"
 #include "support/GuiTestSupport.h"
 #include "tree/AddType.h"
+#include "tree/GroupCommands.h"
 #include "tree/UntTree.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -216,31 +218,79 @@ TEST_F(TreeTest, DeleteRefusesInOrderAndAsksFirst) {
     Insert(1, 0, QStringLiteral("饮料"));
     Insert(2, 1, QStringLiteral("果汁"));
     tree->LoadGroups();
-    ExpectError([&] { tree->DeleteGroup(); }, QStringLiteral("请选择要删除的分组！"));
-    Select(tree->RootNode); // the root has children too: its own refusal comes first
-    ExpectError([&] { tree->DeleteGroup(); }, QStringLiteral("不能删除根分组！"));
-    Select(Find(QStringLiteral("饮料")));
-    ExpectError([&] { tree->DeleteGroup(); }, QStringLiteral("还有下级分组，不能删除该分组！"));
+    struct Refusal {
+        QTreeWidgetItem* node;
+        QString message;
+    };
+    const Refusal refusals[] = {
+        {nullptr, QStringLiteral("请选择要删除的分组！")},
+        // The root has children too: its own refusal comes first.
+        {tree->RootNode, QStringLiteral("不能删除根分组！")},
+        {Find(QStringLiteral("饮料")), QStringLiteral("还有下级分组，不能删除该分组！")},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.message.toStdString());
+        if (r.node)
+            Select(r.node);
+        else
+            view->setCurrentItem(nullptr);
+        ExpectError([&] { tree->CheckDeletable(); }, r.message);
+        ExpectError([&] { tree->DeleteGroup(); }, r.message);
+        ExpectError([&] { AskDeleteGroup(tree.get()); }, r.message);
+    }
     EXPECT_TRUE(messages.shown.empty()); // no question before the refusals
+    EXPECT_EQ(Stored().size(), 2);
 
     Select(Find(QStringLiteral("果汁")));
-    EXPECT_THROW(tree->DeleteGroup(), EAbort); // answered No
+    EXPECT_THROW(AskDeleteGroup(tree.get()), EAbort); // answered No
     EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("确定要删除 果汁 分组吗？")});
     EXPECT_EQ(messages.shown.front().kind, TMessageKind::Question);
     EXPECT_EQ(Stored().size(), 2);
     EXPECT_NE(Find(QStringLiteral("果汁")), nullptr);
 
     messages.QueueAnswer(true);
-    tree->DeleteGroup();
+    EXPECT_EQ(AskDeleteGroup(tree.get()), QList<int>{2});
     EXPECT_EQ(Stored(), QStringList{QStringLiteral("1|0|饮料")});
     EXPECT_EQ(Find(QStringLiteral("果汁")), nullptr);
 
-    // With its sub-group gone, the group itself can go.
+    // With its sub-group gone, the group itself can go; the tree itself never asks.
     Select(Find(QStringLiteral("饮料")));
-    messages.QueueAnswer(true);
-    tree->DeleteGroup();
+    messages.Clear();
+    EXPECT_EQ(tree->DeleteGroup(), QList<int>{1});
+    EXPECT_TRUE(messages.shown.empty());
     EXPECT_TRUE(Stored().isEmpty());
     EXPECT_EQ(Shape(tree->RootNode), QStringLiteral("全部商品"));
+}
+
+TEST_F(TreeTest, DeleteTakesSubGroupsAnotherTreeStored) {
+    Insert(1, 0, QStringLiteral("饮料"));
+    Insert(5, 0, QStringLiteral("零食"));
+    tree->LoadGroups();
+    // Stored below 饮料 after this tree was loaded, as the group picker does.
+    Insert(2, 1, QStringLiteral("果汁"));
+    Insert(3, 2, QStringLiteral("橙汁"));
+    Select(Find(QStringLiteral("饮料")));
+    QList<int> removed = tree->DeleteGroup();
+    std::sort(removed.begin(), removed.end());
+    EXPECT_EQ(removed, (QList<int>{1, 2, 3}));
+    EXPECT_EQ(Stored(), QStringList{QStringLiteral("5|0|零食")});
+    EXPECT_EQ(Shape(tree->RootNode), QStringLiteral("全部商品[零食]"));
+}
+
+TEST_F(TreeTest, MovedGroupLoadsUnderItsNewParent) {
+    Insert(1, 0, QStringLiteral("饮料"));
+    Insert(2, 1, QStringLiteral("果汁"));
+    Insert(3, 0, QStringLiteral("零食"));
+    Insert(4, 2, QStringLiteral("橙汁"));
+    // A group under one created after it, and a circle only a damaged table holds.
+    TTreeTable(tree->TableName).Move(1, 3);
+    Insert(7, 8, QStringLiteral("甲"));
+    Insert(8, 7, QStringLiteral("乙"));
+    tree->LoadGroups();
+    EXPECT_EQ(Shape(tree->RootNode), QStringLiteral("全部商品[零食[饮料[果汁[橙汁]]],乙[甲]]"));
+    Select(Find(QStringLiteral("橙汁")));
+    EXPECT_EQ(tree->PositionText(tree->Selected()),
+              TTreeTable(tree->TableName).PathText(4, tree->RootCaption));
 }
 
 TEST_F(TreeTest, NamesWithSingleQuotesWorkEverywhere) {
@@ -262,7 +312,7 @@ TEST_F(TreeTest, NamesWithSingleQuotesWorkEverywhere) {
     EXPECT_EQ(Stored().first(), QStringLiteral("1|0|Women's 'n' Men's"));
 
     messages.QueueAnswer(true);
-    tree->DeleteGroup();
+    AskDeleteGroup(tree.get());
     EXPECT_EQ(messages.Texts().last(), QStringLiteral("确定要删除 Women's 'n' Men's 分组吗？"));
     EXPECT_EQ(Stored(), QStringList{QStringLiteral("2|0|儿童's")});
 }
@@ -284,7 +334,7 @@ TEST_F(TreeTest, NewGroupWithoutSelectionShowsNothing) {
             w->close();
         }
     });
-    EXPECT_FALSE(tree->NewGroup());
+    EXPECT_FALSE(AskNewGroup(tree.get()));
     QCoreApplication::processEvents();
     EXPECT_FALSE(dialogShown);
     EXPECT_TRUE(Stored().isEmpty());
@@ -303,7 +353,7 @@ TEST_F(TreeTest, NewGroupAsksWithThePathAndSelectsTheGroup) {
         dialog->edtName()->setText(QStringLiteral("橙汁"));
         dialog->btnOK()->click();
     });
-    EXPECT_TRUE(tree->NewGroup());
+    EXPECT_TRUE(AskNewGroup(tree.get()));
     EXPECT_EQ(shownPosition, QStringLiteral("全部商品->饮料->果汁"));
     EXPECT_EQ(Stored().last(), QStringLiteral("3|2|橙汁"));
     ASSERT_NE(tree->Selected(), nullptr);
@@ -319,7 +369,7 @@ TEST_F(TreeTest, NewGroupAsksWithThePathAndSelectsTheGroup) {
         dialog->edtName()->setText(QStringLiteral("零食"));
         dialog->btnCancel()->click();
     });
-    EXPECT_FALSE(tree->NewGroup());
+    EXPECT_FALSE(AskNewGroup(tree.get()));
     EXPECT_EQ(shownPosition, QStringLiteral("全部商品"));
     EXPECT_EQ(Stored().size(), 3);
 }
