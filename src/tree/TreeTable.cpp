@@ -88,18 +88,6 @@ QList<int> TTreeTable::DeleteSubtree(int selfIndex) {
     return removed;
 }
 
-void TTreeTable::Move(int selfIndex, int newParent) {
-    if (selfIndex == 0) throw EAppError(QStringLiteral("不能移动根分组！"));
-    const std::vector<TTreeRow> rows = Rows();
-    const bool stored = std::any_of(rows.cbegin(), rows.cend(),
-                                    [&](const TTreeRow& row) { return row.SelfIndex == newParent; });
-    if (newParent != 0 && !stored) throw EAppError(QStringLiteral("目标分组不存在！"));
-    if (Subtree(rows, selfIndex).contains(newParent))
-        throw EAppError(QStringLiteral("不能把分组移到它自己或它的下级分组下！"));
-    ExecSql(QStringLiteral("update %1 set ParentIndex=? where SelfIndex=? ").arg(m_tableName),
-            {newParent, selfIndex});
-}
-
 QString TTreeTable::PathText(int selfIndex, const QString& rootCaption) const {
     QHash<int, TTreeRow> byIndex;
     for (const TTreeRow& row : Rows())

@@ -37,9 +37,6 @@ public:
     // Removes the group and every group below it, all or nothing; returns the removed indices, the group's
     // first. Groups another tree added below it go too, so none is left without its parent.
     QList<int> DeleteSubtree(int selfIndex);
-    // Hangs the group under newParent (0: the root). Refuses a parent that is not stored or that lies in
-    // the group's own subtree.
-    void Move(int selfIndex, int newParent);
 
     // "全部商品->饮料->果汁": the root caption and the names down to the group; the root caption alone for 0.
     QString PathText(int selfIndex, const QString& rootCaption) const;

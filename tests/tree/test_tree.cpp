@@ -282,8 +282,8 @@ TEST_F(TreeTest, MovedGroupLoadsUnderItsNewParent) {
     Insert(2, 1, QStringLiteral("果汁"));
     Insert(3, 0, QStringLiteral("零食"));
     Insert(4, 2, QStringLiteral("橙汁"));
-    // A group under one created after it, and a circle only a damaged table holds.
-    TTreeTable(tree->TableName).Move(1, 3);
+    // A group under one created after it (a file edited by hand), and a circle only a damaged table holds.
+    ExecSql(QStringLiteral("update %1 set ParentIndex=3 where SelfIndex=1 ").arg(tree->TableName));
     Insert(7, 8, QStringLiteral("甲"));
     Insert(8, 7, QStringLiteral("乙"));
     tree->LoadGroups();

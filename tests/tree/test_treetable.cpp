@@ -180,36 +180,6 @@ TEST_F(TreeTableTest, DeleteEndsOnParentsInACircle) {
     EXPECT_EQ(Stored(), QStringList{QStringLiteral("4|0|丁")});
 }
 
-TEST_F(TreeTableTest, MoveRefusesTheGroupsOwnSubtree) {
-    Fill();
-    table.Move(4, 5); // 橙汁 with 鲜橙 below it goes under 零食
-    EXPECT_EQ(Stored().at(3), QStringLiteral("4|5|橙汁"));
-    EXPECT_EQ(table.PathText(6, QStringLiteral("全部商品")), QStringLiteral("全部商品->零食->橙汁->鲜橙"));
-    table.Move(5, 0);
-    table.Move(2, 0);
-    EXPECT_EQ(Stored().at(1), QStringLiteral("2|0|果汁"));
-
-    struct Case {
-        int group;
-        int parent;
-        QString refusal;
-    };
-    const QString circle = QStringLiteral("不能把分组移到它自己或它的下级分组下！");
-    const Case cases[] = {
-        {4, 4, circle},
-        {4, 6, circle},
-        {5, 6, circle}, // two levels down
-        {1, 99, QStringLiteral("目标分组不存在！")},
-        {0, 1, QStringLiteral("不能移动根分组！")},
-    };
-    const QStringList before = Stored();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.group);
-        ExpectError([&] { table.Move(c.group, c.parent); }, c.refusal);
-    }
-    EXPECT_EQ(Stored(), before);
-}
-
 TEST_F(TreeTableTest, PathTextJoinsTheNamesFromTheRoot) {
     Fill();
     Insert(8, 7, QStringLiteral("孤儿")); // its parent is gone: it hangs under the root
