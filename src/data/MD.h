@@ -9,8 +9,6 @@
 #include <functional>
 #include <vector>
 
-class QTreeWidget;
-
 extern const char* const BatchSeparator; // "@#@"
 
 // One statement with ? placeholders and the values they take, in order.
@@ -61,8 +59,11 @@ public:
 
     static QString DataFilePath(); // AppDir + "bookkeep.dat"
 
-private:
+    // Runs sql in a result set of the caller's own on Connection, failing as OpenQuery does; for readers that
+    // walk rows while other statements run.
     void OpenInto(TResultSet* rs, const QString& sql, const QVariantList& params = {});
+
+private:
     void OpenGridOn(TDataSource* source, TResultSet* data, const QString& sql, IDataGrid* grid);
 };
 

@@ -44,11 +44,11 @@ QWidget* MakeControl(QWidget* container, int kind, const QString& name, const QS
         auto* c = new QComboBox(container);
         c->setEditable(true);
         c->setInsertPolicy(QComboBox::NoInsert);
-        // Runs while the definitions are walked in QueryData, so it takes the second result set.
-        gDbAccess->OpenQuery2(QStringLiteral("select DISTINCT %1 from  Customer ").arg(name));
-        TResultSet* rs = gDbAccess->QueryData2;
-        for (rs->First(); !rs->Eof(); rs->Next())
-            c->addItem(rs->Fields(0).AsString());
+        // A result set of its own: a goods dialog may be reading its record in QueryData meanwhile.
+        TResultSet rs(gDbAccess->Connection);
+        gDbAccess->OpenInto(&rs, QStringLiteral("select DISTINCT %1 from  Customer ").arg(name));
+        for (rs.First(); !rs.Eof(); rs.Next())
+            c->addItem(rs.Fields(0).AsString());
         if (c->count() > 0) c->setCurrentIndex(0);
         return c;
     }
@@ -119,16 +119,13 @@ QColor ColorOf(const QWidget* w) {
 } // namespace
 
 void TDIYPanel::Build(QWidget* container) {
-    gDbAccess->OpenQuery(
-        QStringLiteral("select TitleName,TitleValues,TitleType,Titlebt,Titlewy from APPTitle "));
-    TResultSet* rs = gDbAccess->QueryData;
     int row = 0, col = 0, n = 0;
-    for (rs->First(); !rs->Eof(); rs->Next()) {
-        const QString name = rs->FieldByName(QStringLiteral("TitleName")).AsString();
-        const QString values = rs->FieldByName(QStringLiteral("TitleValues")).AsString();
-        const int kind = rs->FieldByName(QStringLiteral("TitleType")).AsInteger();
-        const bool required = rs->FieldByName(QStringLiteral("Titlebt")).AsBoolean();
-        const bool unique = rs->FieldByName(QStringLiteral("Titlewy")).AsBoolean();
+    for (const TTitleDef& def : LoadTitleDefs()) {
+        const QString& name = def.Name;
+        const QString& values = def.Values;
+        const int kind = def.Type;
+        const bool required = def.Required;
+        const bool unique = def.Unique;
 
         const int top = 20 + 38 * row;
         const int left = 2 + 200 * col;

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 // The input kinds, in the order of the editor's list (AppTitle.TitleType).
 enum TTitleKind { tkText = 0, tkList = 1, tkMemoryList = 2, tkDate = 3, tkNumber = 4 };
@@ -61,11 +62,16 @@ void SaveNewTitle(const TTitleDef& typed);
 void SaveModTitle(const TTitleDef& typed, const QString& oldName);
 void RemoveTitle(const QString& name);
 
+// Every definition in stored order, the order of the fields everywhere. Reads them through a result set of
+// its own, so QueryData and QueryData2 keep what their callers opened. Every reader of AppTitle uses it.
+QVector<TTitleDef> LoadTitleDefs();
 // Reads one definition; false when no row has that name.
 bool LoadTitle(const QString& name, TTitleDef& def);
 // All field names joined by "," in stored order; empty without definitions.
 QString TitleNameList();
 QStringList TitleNames();
+// The names of the number fields (kind 4), in stored order.
+QStringList NumberTitleNames();
 // The sheet kinds of the user's number and date fields, whose Customer columns are text.
 TFieldCellKinds TitleCellKinds();
 

@@ -192,43 +192,6 @@ void RemoveTitle(const QString& name) {
     ExecSql(RemoveTitleBatch(name));
 }
 
-bool LoadTitle(const QString& name, TTitleDef& def) {
-    gDbAccess->OpenQuery(QStringLiteral("select * from APPTitle where TitleName='%1' ").arg(QuotedSql(name)));
-    TResultSet* rs = gDbAccess->QueryData;
-    if (rs->Eof()) return false;
-    def.Name = rs->FieldByName(QStringLiteral("TitleName")).AsString();
-    def.Type = rs->FieldByName(QStringLiteral("TitleType")).AsInteger();
-    def.Values = rs->FieldByName(QStringLiteral("TitleValues")).AsString();
-    def.Required = rs->FieldByName(QStringLiteral("Titlebt")).AsBoolean();
-    def.Unique = rs->FieldByName(QStringLiteral("Titlewy")).AsBoolean();
-    return true;
-}
-
-QStringList TitleNames() {
-    gDbAccess->OpenQuery(QStringLiteral("select TitleName from AppTitle "));
-    TResultSet* rs = gDbAccess->QueryData;
-    QStringList names;
-    for (rs->First(); !rs->Eof(); rs->Next())
-        names << rs->Fields(0).AsString();
-    return names;
-}
-
-TFieldCellKinds TitleCellKinds() {
-    gDbAccess->OpenQuery(QStringLiteral("select TitleName,TitleType from AppTitle "));
-    TResultSet* rs = gDbAccess->QueryData;
-    TFieldCellKinds kinds;
-    for (rs->First(); !rs->Eof(); rs->Next()) {
-        const int type = rs->Fields(1).AsInteger();
-        if (type == tkNumber || type == tkDate)
-            kinds[rs->Fields(0).AsString()] = type == tkNumber ? TCellKind::Number : TCellKind::Date;
-    }
-    return kinds;
-}
-
-QString TitleNameList() {
-    return TitleNames().join(QLatin1Char(','));
-}
-
 QString UniqueCountSql(const QString& field, const QString& value, const QString& guid, bool change) {
     if (!change)
         return QStringLiteral("select Count(*) from Customer where %1='%2' ").arg(field, QuotedSql(value));

@@ -84,10 +84,7 @@ void TGoodsBrowser::ShowTotals() {
     TStatusPanels* bar = m_page->stat1();
     bar->ClearPanels();
     ShowCountAndStock();
-    gDbAccess->OpenQuery(QStringLiteral("select TitleName from APPTitle where TitleType=4 "));
-    QStringList numeric;
-    for (TResultSet* q = gDbAccess->QueryData; !q->Eof(); q->Next())
-        numeric << q->Fields(0).AsString();
+    const QStringList numeric = NumberTitleNames();
     const TResultSet* rows = m_grid->DataSet();
     for (const QString& name : numeric) {
         const TCurrency sum = rows ? SumColumn(*rows, rows->FindField(name)) : TCurrency();

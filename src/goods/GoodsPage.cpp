@@ -3,13 +3,11 @@
 #include "common/NamedAction.h"
 #include "common/StatusPanels.h"
 #include "common/UException.h"
+#include "controls/SearchBand.h"
 
-#include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
@@ -117,27 +115,10 @@ void TGoodsPage::BuildRight() {
     m_grp1 = new QGroupBox(QStringLiteral("快速查找"), right);
     m_grp1->setObjectName(QStringLiteral("grp1"));
     auto* search = new QHBoxLayout(m_grp1);
-    auto* label1 = new QLabel(QStringLiteral("查询项目"), m_grp1);
-    label1->setObjectName(QStringLiteral("lblQueryItem"));
-    m_cbbQuery = new QComboBox(m_grp1);
-    m_cbbQuery->setObjectName(QStringLiteral("cbbQuery"));
-    m_cbbQuery->setEditable(false);
-    m_cbbQuery->setMinimumWidth(140);
-    auto* label2 = new QLabel(QStringLiteral("查找内容"), m_grp1);
-    label2->setObjectName(QStringLiteral("lblQueryText"));
-    m_edtQuery = new QLineEdit(m_grp1);
-    m_edtQuery->setObjectName(QStringLiteral("edtQuery"));
-    m_edtQuery->setMinimumWidth(180);
-    m_btnQuery = new QPushButton(QStringLiteral("查询"), m_grp1);
-    m_btnQuery->setObjectName(QStringLiteral("btnQuery"));
-    search->addWidget(label1);
-    search->addWidget(m_cbbQuery);
-    search->addSpacing(12);
-    search->addWidget(label2);
-    search->addWidget(m_edtQuery);
-    search->addSpacing(12);
-    search->addWidget(m_btnQuery);
-    search->addStretch(1);
+    const TSearchBand band = AddSearchBand(m_grp1, search, {QStringLiteral("查找内容")});
+    m_cbbQuery = band.cbbQuery;
+    m_edtQuery = band.edtQuery;
+    m_btnQuery = band.btnQuery;
     layout->addWidget(m_grp1);
     m_splitter1->addWidget(right);
 }

@@ -2,6 +2,7 @@
 
 #include "common/UntPublic.h"
 #include "data/MD.h"
+#include "fields/UntTitle.h"
 
 #include <memory>
 
@@ -14,11 +15,7 @@ TCustomer* gCustomer = gCustomerInstance.get();
 void TCustomer::FillQueryItems(QStringList& items) {
     items.clear();
     items << QStringLiteral("商品编号") << QStringLiteral("商品名称");
-    LastSql = QStringLiteral("select TitleName from AppTitle ");
-    gDbAccess->OpenQuery(LastSql);
-    TResultSet* q = gDbAccess->QueryData;
-    for (q->First(); !q->Eof(); q->Next())
-        items << q->Fields(0).AsString();
+    items << TitleNames();
 }
 
 void TCustomer::DeleteAndRefresh(const QString& sql) {

@@ -3,12 +3,12 @@
 #include "common/UException.h"
 #include "common/UntPublic.h"
 #include "controls/CardFloatIntEdit.h"
+#include "controls/SearchBand.h"
 #include "data/MD.h"
 #include "goods/UntCustomer.h"
 #include "stock/StorList.h"
 #include "tree/UntTree.h"
 
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -67,23 +67,10 @@ TFormBaseStor::TFormBaseStor(TStorKind kind, QWidget* parent) : TFormBaseDlg(par
     band->setObjectName(QStringLiteral("pnlSearch"));
     auto* search = new QHBoxLayout(band);
     search->setContentsMargins(8, 4, 8, 4);
-    auto* label1 = new QLabel(QStringLiteral("查询项目"), band);
-    m_cbbQuery = new QComboBox(band);
-    m_cbbQuery->setObjectName(QStringLiteral("cbbQuery"));
-    m_cbbQuery->setMinimumWidth(140);
-    auto* label2 = new QLabel(QStringLiteral("查询内容"), band);
-    m_edtQuery = new QLineEdit(band);
-    m_edtQuery->setObjectName(QStringLiteral("edtQuery"));
-    m_edtQuery->setMinimumWidth(180);
-    m_btnQuery = new QPushButton(QStringLiteral("查询"), band);
-    m_btnQuery->setObjectName(QStringLiteral("btnQuery"));
-    search->addWidget(label1);
-    search->addWidget(m_cbbQuery);
-    search->addSpacing(12);
-    search->addWidget(label2);
-    search->addWidget(m_edtQuery);
-    search->addWidget(m_btnQuery);
-    search->addStretch(1);
+    const TSearchBand widgets = AddSearchBand(band, search, {QStringLiteral("查询内容")});
+    m_cbbQuery = widgets.cbbQuery;
+    m_edtQuery = widgets.edtQuery;
+    m_btnQuery = widgets.btnQuery;
     layout->addWidget(band);
 
     // Enter in a quantity box moves to the next row; no button of the window is the default, so a stray

@@ -9,12 +9,12 @@
 #include "controls/CardDBGrid.h"
 #include "controls/DateBox.h"
 #include "controls/GridExport.h"
+#include "controls/SearchBand.h"
 #include "data/MD.h"
 #include "goods/UntCustomer.h"
 #include "stock/UntStor.h"
 #include "tree/UntTree.h"
 
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -100,30 +100,20 @@ void TQStorPage::BuildTop() {
     m_dtpBeginTime = TimeBox(top, "dtpBeginTime", QTime(0, 0, 0));
     m_dtpEnd = DateBox(top, "dtpEnd");
     m_dtpEndTime = TimeBox(top, "dtpEndTime", QTime(23, 59, 59));
-    m_cbbQuery = new QComboBox(top);
-    m_cbbQuery->setObjectName(QStringLiteral("cbbQuery"));
-    m_cbbQuery->setMinimumWidth(90);
-    m_edtQuery = new QLineEdit(top);
-    m_edtQuery->setObjectName(QStringLiteral("edtQuery"));
-    m_edtQuery->setMinimumWidth(80);
-    m_btnQuery = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogContentsView),
-                                 QStringLiteral("查询"), top);
-    m_btnQuery->setObjectName(QStringLiteral("btnQuery"));
     m_btnExcel = new QPushButton(QStringLiteral("导出Excel"), top);
     m_btnExcel->setObjectName(QStringLiteral("btnExcel"));
-    for (QPushButton* b : {m_btnQuery, m_btnExcel})
-        b->setAutoDefault(false);
+    m_btnExcel->setAutoDefault(false);
     row->addWidget(new QLabel(QStringLiteral("起始时间"), top));
     row->addWidget(m_dtpBegin);
     row->addWidget(m_dtpBeginTime);
     row->addWidget(new QLabel(QStringLiteral("结束时间"), top));
     row->addWidget(m_dtpEnd);
     row->addWidget(m_dtpEndTime);
-    row->addWidget(new QLabel(QStringLiteral("查询项目"), top));
-    row->addWidget(m_cbbQuery);
-    row->addWidget(new QLabel(QStringLiteral("查询内容"), top));
-    row->addWidget(m_edtQuery, 1);
-    row->addWidget(m_btnQuery);
+    const TSearchBand band = AddSearchBand(top, row, {QStringLiteral("查询内容"), 90, 80, 0, 1, false});
+    m_cbbQuery = band.cbbQuery;
+    m_edtQuery = band.edtQuery;
+    m_btnQuery = band.btnQuery;
+    m_btnQuery->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     row->addWidget(m_btnExcel);
     static_cast<QVBoxLayout*>(layout())->addWidget(top);
 }

@@ -230,3 +230,51 @@ TEST_F(TitleEditorTest, FlagsReadBackInListQuery) {
     EXPECT_EQ(Rows("select TitleName,iif(Titlebt,'是','否') ,  iif(Titlewy,'是','否') from AppTitle  "),
               (QStringList{"甲|是|否", "乙|否|是"}));
 }
+
+TEST_F(TitleEditorTest, DefinitionsLoadInStoredOrderWithoutDisturbingTheGeneralResults) {
+    SaveNewTitle(Def("乙", tkNumber, "0", true, false));
+    SaveNewTitle(Def("甲", tkDate, "date()", false, true));
+    SaveNewTitle(Def("丙", tkList, "a%#%b%#%"));
+    SaveModTitle(Def("乙", tkNumber, "5", true, true), "乙"); // a change keeps the field's place
+
+    // A caller walking QueryData (and QueryData2) keeps its rows while the definitions are read.
+    ExecSql(
+        "insert into Customer([GUID],TypeID) values ('G1',0)@#@insert into Customer([GUID],TypeID) values "
+        "('G2',0)");
+    gDbAccess->OpenQuery("select [GUID] from Customer order by [GUID]");
+    gDbAccess->OpenQuery2("select count(*) from Customer");
+    gDbAccess->QueryData->Next();
+
+    const QVector<TTitleDef> defs = LoadTitleDefs();
+    ASSERT_EQ(defs.size(), 3);
+    struct Expected {
+        const char* name;
+        int type;
+        const char* values;
+        bool required, unique;
+    } expected[] = {{"乙", tkNumber, "5", true, true},
+                    {"甲", tkDate, "date()", false, true},
+                    {"丙", tkList, "a%#%b%#%", false, false}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(defs[i].Name, QString::fromUtf8(expected[i].name));
+        EXPECT_EQ(defs[i].Type, expected[i].type);
+        EXPECT_EQ(defs[i].Values, QString::fromUtf8(expected[i].values));
+        EXPECT_EQ(defs[i].Required, expected[i].required);
+        EXPECT_EQ(defs[i].Unique, expected[i].unique);
+    }
+    EXPECT_EQ(TitleNames(), (QStringList{"乙", "甲", "丙"}));
+    EXPECT_EQ(NumberTitleNames(), QStringList{"乙"});
+    const TFieldCellKinds kinds = TitleCellKinds();
+    EXPECT_EQ(kinds.size(), 2);
+    EXPECT_EQ(kinds.at(QStringLiteral("乙")), TCellKind::Number);
+    EXPECT_EQ(kinds.at(QStringLiteral("甲")), TCellKind::Date);
+
+    ASSERT_FALSE(gDbAccess->QueryData->Eof());
+    EXPECT_EQ(gDbAccess->QueryData->Fields(0).AsString(), QStringLiteral("G2"));
+    EXPECT_EQ(gDbAccess->QueryData2->Fields(0).AsInteger(), 2);
+
+    TTitleDef d;
+    EXPECT_FALSE(LoadTitle("丁", d));
+    ASSERT_TRUE(LoadTitle("甲", d));
+    EXPECT_EQ(d.Type, tkDate);
+}
