@@ -93,9 +93,17 @@ TQStorPage::~TQStorPage() = default;
 void TQStorPage::BuildTop() {
     auto* top = new QWidget(this);
     top->setObjectName(QStringLiteral("pnlTop"));
-    auto* row = new QHBoxLayout(top);
-    row->setContentsMargins(6, 4, 6, 4);
+    // Two lines: the fixed-size window is too narrow for the period and the search side by side without
+    // cutting the dates and covering the labels.
+    auto* band = new QVBoxLayout(top);
+    band->setContentsMargins(6, 4, 6, 4);
+    band->setSpacing(4);
+    auto* period = new QHBoxLayout;
+    period->setSpacing(4);
+    auto* row = new QHBoxLayout;
     row->setSpacing(4);
+    band->addLayout(period);
+    band->addLayout(row);
     m_dtpBegin = DateBox(top, "dtpBegin");
     m_dtpBeginTime = TimeBox(top, "dtpBeginTime", QTime(0, 0, 0));
     m_dtpEnd = DateBox(top, "dtpEnd");
@@ -103,16 +111,18 @@ void TQStorPage::BuildTop() {
     m_btnExcel = new QPushButton(QStringLiteral("导出Excel"), top);
     m_btnExcel->setObjectName(QStringLiteral("btnExcel"));
     m_btnExcel->setAutoDefault(false);
-    row->addWidget(new QLabel(QStringLiteral("起始时间"), top));
-    row->addWidget(m_dtpBegin);
-    row->addWidget(m_dtpBeginTime);
-    row->addWidget(new QLabel(QStringLiteral("结束时间"), top));
-    row->addWidget(m_dtpEnd);
-    row->addWidget(m_dtpEndTime);
-    const TSearchBand band = AddSearchBand(top, row, {QStringLiteral("查询内容"), 90, 80, 0, 1, false});
-    m_cbbQuery = band.cbbQuery;
-    m_edtQuery = band.edtQuery;
-    m_btnQuery = band.btnQuery;
+    period->addWidget(new QLabel(QStringLiteral("起始时间"), top));
+    period->addWidget(m_dtpBegin);
+    period->addWidget(m_dtpBeginTime);
+    period->addSpacing(12);
+    period->addWidget(new QLabel(QStringLiteral("结束时间"), top));
+    period->addWidget(m_dtpEnd);
+    period->addWidget(m_dtpEndTime);
+    period->addStretch(1);
+    const TSearchBand search = AddSearchBand(top, row, {QStringLiteral("查询内容"), 140, 180, 12, 1, false});
+    m_cbbQuery = search.cbbQuery;
+    m_edtQuery = search.edtQuery;
+    m_btnQuery = search.btnQuery;
     m_btnQuery->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     row->addWidget(m_btnExcel);
     static_cast<QVBoxLayout*>(layout())->addWidget(top);
