@@ -11,6 +11,7 @@
 #include <QScopedValueRollback>
 #include <QStyledItemDelegate>
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -18,6 +19,8 @@ namespace {
 const QString kUp = QStringLiteral("▲");
 const QString kDown = QStringLiteral("▼");
 constexpr int kFitRows = 50;
+// Pixels between a cell's edge and its text on either side.
+constexpr int kCellTextInset = 2;
 
 class TStripedDelegate : public QStyledItemDelegate {
 public:
@@ -181,12 +184,16 @@ void TCardDBGrid::DrawStripedCell(QPainter* painter, const QStyleOptionViewItem&
     opt.backgroundBrush = Qt::NoBrush;
     opt.palette.setColor(QPalette::Text,
                          palette().color(selected ? QPalette::HighlightedText : QPalette::Text));
+    // Text sits 2 pixels from the cell's edges, the room FitColumnWidths leaves ("+ 4"); the style's own
+    // margin is wider and cut fitted values such as 13-digit bar codes short with "…".
+    const int extra = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, &opt, this) + 1 - kCellTextInset;
+    if (extra > 0) opt.rect.adjust(-extra, 0, extra, 0);
     style()->drawControl(QStyle::CE_ItemViewItem, &opt, painter, this);
     painter->save();
     painter->setPen(m_rowLineColor);
-    painter->drawLine(opt.rect.bottomLeft(), opt.rect.bottomRight());
+    painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
     painter->setPen(m_colLineColor);
-    painter->drawLine(opt.rect.topRight(), opt.rect.bottomRight());
+    painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
     painter->restore();
 }
 
@@ -212,16 +219,18 @@ void TCardDBGrid::TitleClick(int column) {
 void TCardDBGrid::FitColumnWidths() {
     TResultSet* ds = DataSet();
     if (!ds || !ds->Active()) return;
-    const QFontMetrics fm(font());
+    // Fractional widths, rounded up: a value measured a fraction short of its drawn width is cut with "…".
+    const QFontMetricsF fm(font());
+    const auto textWidth = [&fm](const QString& text) { return int(std::ceil(fm.horizontalAdvance(text))); };
     const int columns = std::min(ColumnCount(), ds->FieldCount());
     std::vector<int> widths(size_t(std::max(columns, 0)));
     for (int i = 0; i < columns; ++i)
-        widths[size_t(i)] = fm.horizontalAdvance(Title(i)) + 24;
+        widths[size_t(i)] = textWidth(Title(i)) + 24;
     // Only the first rows are measured, however long the result.
     const int rows = std::min(ds->RecordCount(), kFitRows);
     for (int r = 0; r < rows; ++r)
         for (int i = 0; i < columns; ++i)
-            widths[size_t(i)] = std::max(widths[size_t(i)], fm.horizontalAdvance(ds->Text(r, i)) + 4);
+            widths[size_t(i)] = std::max(widths[size_t(i)], textWidth(ds->Text(r, i)) + 2 * kCellTextInset);
     for (int i = 0; i < columns; ++i)
         setColumnWidth(i, widths[size_t(i)]);
 }

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QScrollBar>
+#include <cmath>
 
 namespace {
 
@@ -44,7 +45,10 @@ protected:
         return image.pixelColor(x, y);
     }
     QImage Paint() { return grid.viewport()->grab().toImage(); }
-    int TextWidth(const QString& text) const { return QFontMetrics(grid.font()).horizontalAdvance(text); }
+    // As the grid measures: fractional widths rounded up.
+    int TextWidth(const QString& text) const {
+        return int(std::ceil(QFontMetricsF(grid.font()).horizontalAdvance(text)));
+    }
 
     TCardDBGrid grid;
 };
@@ -367,3 +371,24 @@ TEST_F(CardDBGridTest, ForgetsADataSourceThatIsDestroyed) {
 }
 
 } // namespace
+
+TEST_F(CardDBGridTest, AFittedColumnShowsItsLongestValueWhole) {
+    // A 13-digit bar code decides its column's width; the cell must show every digit, not "690123456789…".
+    ExecSql(
+        QStringLiteral("insert into Customer (GUID,商品编号,商品名称) values ('g1','6901234567890','水')"));
+    Open(QStringLiteral("select 商品编号 as 码 from Customer"));
+    const int fitted = grid.columnWidth(0);
+    ASSERT_EQ(fitted, TextWidth(QStringLiteral("6901234567890")) + 4);
+    grid.clearSelection();
+    const QImage atFit = Paint();
+    grid.setColumnWidth(0, fitted + 60);
+    const QImage roomy = Paint();
+    const int left = grid.columnViewportPosition(0);
+    const int top = grid.rowViewportPosition(0);
+    const int height = grid.rowHeight(0) - 1; // without the row line
+    int differing = 0;
+    for (int x = left; x < left + fitted - 1; ++x) // without the column line
+        for (int y = top; y < top + height; ++y)
+            if (atFit.pixel(x, y) != roomy.pixel(x, y)) ++differing;
+    EXPECT_EQ(differing, 0) << "the fitted cell draws its text differently from a wide one";
+}
