@@ -306,10 +306,6 @@ bool TDatabase::InTransaction() const {
     return m_db && !sqlite3_get_autocommit(m_db);
 }
 
-int TDatabase::RowsAffected() const {
-    return m_db ? sqlite3_changes(m_db) : 0;
-}
-
 void TDatabase::CompactInto(const QString& destPath) {
     // The copy would be renamed over whatever now lies at the path.
     CheckFileUnchanged();

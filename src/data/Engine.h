@@ -41,8 +41,6 @@ public:
     void CommitTrans();
     void RollbackTrans();
     bool InTransaction() const;
-    // Rows changed by the last statement.
-    int RowsAffected() const;
 
     // The file it opened is the file it writes: before each write transaction (and each commit) the engine
     // checks that the path still names the file as the engine itself left it (device, inode, size, times).
