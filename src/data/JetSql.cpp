@@ -351,10 +351,24 @@ private:
         }
     }
 
+    // "on" after a name or ")" begins a join condition; after an operator, a comma, "(" or a keyword it
+    // can only be a value.
+    bool OnAsValue(int i) const {
+        if (!Is(t[size_t(i)], "on")) return false;
+        int p = i - 1;
+        while (p >= 0 && t[size_t(p)].kind == K::Space)
+            --p;
+        if (p < 0) return false;
+        const Tok& before = t[size_t(p)];
+        return before.kind == K::Op || before.kind == K::Comma || before.kind == K::LParen ||
+               (IsKeyword(before) && !Is(before, "on"));
+    }
+
     bool StartsOperand(int i) const {
         const Tok& tok = t[size_t(i)];
         switch (tok.kind) {
         case K::Ident:
+            if (OnAsValue(i)) return true;
             if (Is(tok, "left") || Is(tok, "right")) { // the functions, not the join words
                 const int j = NextSig(i + 1, int(t.size()));
                 return j < int(t.size()) && t[size_t(j)].kind == K::LParen;
@@ -397,12 +411,14 @@ private:
             ++i;
             return true;
         }
-        if (tok.kind == K::Ident && (Is(tok, "true") || Is(tok, "yes")) && !IsColumnOfStatement(tok.text)) {
+        if (tok.kind == K::Ident && (Is(tok, "true") || Is(tok, "yes") || OnAsValue(i)) &&
+            !IsColumnOfStatement(tok.text)) {
             out = QStringLiteral("-1");
             ++i;
             return true;
         }
-        if (tok.kind == K::Ident && (Is(tok, "false") || Is(tok, "no")) && !IsColumnOfStatement(tok.text)) {
+        if (tok.kind == K::Ident && (Is(tok, "false") || Is(tok, "no") || Is(tok, "off")) &&
+            !IsColumnOfStatement(tok.text)) {
             out = QStringLiteral("0");
             ++i;
             return true;
@@ -546,6 +562,11 @@ private:
 };
 
 } // namespace
+
+bool IsSqlWord(const QString& word) {
+    const QByteArray utf8 = word.toUtf8();
+    return IsKeyword({K::Ident, word}) || sqlite3_keyword_check(utf8.constData(), utf8.size()) != 0;
+}
 
 QString TranslateJetSql(const QString& jetSql, sqlite3* db) {
     return Translator(Tokenize(jetSql), db).Run();
