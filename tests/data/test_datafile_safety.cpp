@@ -8,7 +8,6 @@
 
 #include <QFile>
 #include <sqlite3.h>
-#include <unistd.h>
 
 namespace {
 
@@ -205,26 +204,4 @@ TEST_F(DataFileSafetyTest, ADamagedFileIsRefusedAtConnect) {
     EXPECT_TRUE(messages.shown[0].text.startsWith(
         QStringLiteral("数据库连接失败！\r\n详细信息：数据文件已损坏，请用备份恢复。（")))
         << messages.shown[0].text.toStdString();
-}
-
-TEST_F(DataFileSafetyTest, AReadOnlyFileOrFolderIsRefusedAtStart) {
-    if (geteuid() == 0) GTEST_SKIP() << "running as root: file permissions do not stop root from writing";
-    gDbAccess->Connection->Close();
-    TDatabase::RemoveSideFiles(DataFile());
-    for (const bool folder : {false, true}) {
-        const QString target = folder ? Dir() : DataFile();
-        const auto before = QFile::permissions(target);
-        QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        messages.Clear();
-        gDbAccess->Connect();
-        EXPECT_FALSE(gDbAccess->Connection->Connected());
-        ASSERT_EQ(messages.shown.size(), 1u);
-        EXPECT_TRUE(messages.shown[0].text.startsWith(
-            QStringLiteral("数据库连接失败！\r\n详细信息：数据文件或其所在文件夹是只读的。")));
-        QFile::setPermissions(target, before);
-        EXPECT_FALSE(QFile::exists(DataFile() + QStringLiteral("-shm")));
-        EXPECT_FALSE(QFile::exists(DataFile() + QStringLiteral("-wal")));
-    }
-    gDbAccess->Connect();
-    EXPECT_TRUE(gDbAccess->Connection->Connected());
 }

@@ -1,0 +1,135 @@
+// What the machine does to the data file: a file or folder the user cannot write, a disk that fills up in the
+// middle of a batch, a process killed in the middle of one.
+#include "common/UException.h"
+#include "data/DataFileLock.h"
+#include "data/MD.h"
+#include "support/TestFixture.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// What a start (lock, connect, let go, as the program does it) showed.
+struct TStart {
+    bool connected = false;
+    QString message;
+};
+
+TStart StartOn(const QString& file, TRecordingMessages& messages) {
+    messages.Clear();
+    LockDataFile(file);
+    gDbAccess->Connect();
+    TStart s{gDbAccess->Connection->Connected(), QString()};
+    if (!messages.shown.empty()) s.message = messages.shown[0].text;
+    gDbAccess->Connection->Close();
+    ReleaseDataFile(file);
+    return s;
+}
+
+constexpr uid_t kNobody = 65534;
+
+// Permissions do not stop root; the start runs in a child that has become nobody. Returns false with the
+// reason when the child could not become nobody.
+bool StartAsNobody(const QString& file, TRecordingMessages& messages, TStart& result, QString& why) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+        why = QStringLiteral("no pipe");
+        return false;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        QByteArray out;
+        if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0 ||
+            getuid() != kNobody) {
+            out = "-";
+        } else {
+            const TStart s = StartOn(file, messages);
+            out = (s.connected ? "1" : "0") + s.message.toUtf8();
+        }
+        if (write(fds[1], out.constData(), size_t(out.size())) != out.size()) _exit(2);
+        _exit(0); // nothing of the test's own state is torn down twice
+    }
+    close(fds[1]);
+    QByteArray got;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0)
+        got.append(buf, int(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (got.isEmpty() || got == "-") {
+        why = QStringLiteral("running as root and the process cannot become nobody (uid 65534)");
+        return false;
+    }
+    result = {got.startsWith('1'), QString::fromUtf8(got.mid(1))};
+    return true;
+}
+
+void SetMode(const QString& path, mode_t mode) {
+    ASSERT_EQ(chmod(QFile::encodeName(path).constData(), mode), 0) << path.toStdString();
+}
+
+// Every folder above dir lets others through, so that nobody reaches the data file.
+bool OthersReach(const QString& dir) {
+    for (QString d = QFileInfo(dir).absolutePath(); d != QLatin1String("/");
+         d = QFileInfo(d).absolutePath()) {
+        struct stat st {};
+        if (stat(QFile::encodeName(d).constData(), &st) != 0 || !(st.st_mode & S_IXOTH)) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+class DataFileFailureTest : public TDataFileTest {};
+
+TEST_F(DataFileFailureTest, AReadOnlyFileOrFolderIsRefusedAtStartAndLeavesNothingBehind) {
+    const bool root = geteuid() == 0;
+    if (root && !OthersReach(QFileInfo(DataFile()).absolutePath())) GTEST_SKIP() << "running as root in a folder that nobody cannot reach";
+    ExecSql(QStringLiteral("insert into AlamContext(ReMark) values ('kept')"));
+    gDbAccess->Connection->Close();
+    const QString folder = QFileInfo(DataFile()).absolutePath();
+    for (const bool readOnlyFolder : {false, true}) {
+        SCOPED_TRACE(readOnlyFolder ? "read-only folder" : "read-only file");
+        TStart start;
+        if (root) {
+            // For nobody: a folder of root's that only root writes, or a file of root's in a folder anyone
+            // writes.
+            SetMode(folder, readOnlyFolder ? 0755 : 0777);
+            SetMode(DataFile(), readOnlyFolder ? 0666 : 0644);
+            QString why;
+            if (!StartAsNobody(DataFile(), messages, start, why)) {
+                SetMode(folder, 0700);
+                SetMode(DataFile(), 0644);
+                GTEST_SKIP() << why.toStdString();
+            }
+        } else {
+            SetMode(readOnlyFolder ? folder : DataFile(), readOnlyFolder ? 0500 : 0400);
+            start = StartOn(DataFile(), messages);
+        }
+        SetMode(folder, 0700);
+        SetMode(DataFile(), 0644);
+        EXPECT_FALSE(start.connected);
+        EXPECT_TRUE(start.message.startsWith(
+            QStringLiteral("数据库连接失败！\r\n详细信息：数据文件或其所在文件夹是只读的。")))
+            << start.message.toStdString();
+        for (const char* side : {"-wal", "-shm", "-journal"})
+            EXPECT_FALSE(QFile::exists(DataFile() + QLatin1String(side))) << side;
+        EXPECT_FALSE(QFile::exists(DataFileLockPath(DataFile())));
+    }
+    // A later start with the rights back connects and writes.
+    const TStart later = StartOn(DataFile(), messages);
+    EXPECT_TRUE(later.connected) << later.message.toStdString();
+    gDbAccess->Connect();
+    ASSERT_TRUE(gDbAccess->Connection->Connected());
+    ExecSql(QStringLiteral("insert into AlamContext(ReMark) values ('later')"));
+    EXPECT_EQ(Rows(QStringLiteral("select ReMark from AlamContext order by ID")),
+              (QStringList{QStringLiteral("kept"), QStringLiteral("later")}));
+}
