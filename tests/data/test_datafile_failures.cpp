@@ -2,11 +2,16 @@
 // middle of a batch, a process killed in the middle of one.
 #include "common/UException.h"
 #include "data/DataFileLock.h"
+#include "data/Engine.h"
 #include "data/MD.h"
 #include "support/TestFixture.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+#include <csignal>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -92,7 +97,8 @@ class DataFileFailureTest : public TDataFileTest {};
 
 TEST_F(DataFileFailureTest, AReadOnlyFileOrFolderIsRefusedAtStartAndLeavesNothingBehind) {
     const bool root = geteuid() == 0;
-    if (root && !OthersReach(QFileInfo(DataFile()).absolutePath())) GTEST_SKIP() << "running as root in a folder that nobody cannot reach";
+    if (root && !OthersReach(QFileInfo(DataFile()).absolutePath()))
+        GTEST_SKIP() << "running as root in a folder that nobody cannot reach";
     ExecSql(QStringLiteral("insert into AlamContext(ReMark) values ('kept')"));
     gDbAccess->Connection->Close();
     const QString folder = QFileInfo(DataFile()).absolutePath();
@@ -132,4 +138,64 @@ TEST_F(DataFileFailureTest, AReadOnlyFileOrFolderIsRefusedAtStartAndLeavesNothin
     ExecSql(QStringLiteral("insert into AlamContext(ReMark) values ('later')"));
     EXPECT_EQ(Rows(QStringLiteral("select ReMark from AlamContext order by ID")),
               (QStringList{QStringLiteral("kept"), QStringLiteral("later")}));
+}
+
+// The tool is killed while it runs a batch of 10,000 inserts, at moments picked by time and by how far the
+// engine's log has grown; every time the file holds all of the batch or none of it, and passes the check.
+TEST_F(DataFileFailureTest, AKilledBatchIsAllOrNothing) {
+    ExecSql(QStringLiteral("insert into Customer([GUID],TypeID,商品名称) values ('before1',0,'a')@#@"
+                           "insert into Customer([GUID],TypeID,商品名称) values ('before2',0,'b')"));
+    gDbAccess->Connection->Close();
+    const QString wal = DataFile() + QStringLiteral("-wal");
+    struct Moment {
+        int afterMs;     // kill this long after the batch was handed over, or
+        qint64 walBytes; // once the log has grown this far (-1: let it finish)
+    } moments[] = {{0, 0},  {60, 0},         {120, 0},      {180, 0},      {250, 0},
+                   {-1, 1}, {-1, 512 << 10}, {-1, 3 << 19}, {-1, 3 << 20}, {-1, -1}};
+    int whole = 0, killedMidway = 0, run = 0;
+    for (const Moment& m : moments) {
+        ++run;
+        QStringList statements;
+        for (int i = 0; i < 10000; ++i)
+            statements << QStringLiteral(
+                              "insert into Customer([GUID],TypeID,商品名称) values ('R%1-%2',0,'%3')")
+                              .arg(run)
+                              .arg(i)
+                              .arg(QString(100, QChar(u'货')));
+        QProcess tool;
+        tool.start(QStringLiteral(BOOKKEEP_SQL_PATH), {DataFile(), QStringLiteral("-")});
+        ASSERT_TRUE(tool.waitForStarted(10000));
+        tool.write(statements.join(QStringLiteral("@#@")).toUtf8());
+        tool.closeWriteChannel();
+        if (m.afterMs >= 0) {
+            QThread::msleep(ulong(m.afterMs));
+        } else if (m.walBytes > 0) {
+            QElapsedTimer waited;
+            waited.start();
+            while (QFileInfo(wal).size() < m.walBytes && !tool.waitForFinished(1) &&
+                   waited.elapsed() < 20000) {
+            }
+        }
+        if (m.afterMs >= 0 || m.walBytes > 0) {
+            if (!tool.waitForFinished(0)) ++killedMidway;
+            ::kill(pid_t(tool.processId()), SIGKILL);
+        }
+        ASSERT_TRUE(tool.waitForFinished(30000));
+
+        EXPECT_EQ(TDatabase::CheckIntegrity(DataFile()), QStringList{QStringLiteral("ok")}) << "run " << run;
+        gDbAccess->Connect();
+        ASSERT_TRUE(gDbAccess->Connection->Connected()) << "run " << run;
+        const int kept = QueryInt(QStringLiteral("select count(*) from Customer where [GUID] like ?"),
+                                  {QStringLiteral("R%1-%").arg(run)});
+        EXPECT_TRUE(kept == 0 || kept == 10000) << "run " << run << " kept " << kept;
+        if (kept == 10000) ++whole;
+        EXPECT_EQ(Rows(QStringLiteral("select [GUID],商品名称 from Customer where [GUID] like 'before%' "
+                                      "order by [GUID]")),
+                  (QStringList{QStringLiteral("before1|a"), QStringLiteral("before2|b")}))
+            << "run " << run;
+        gDbAccess->Connection->Close();
+    }
+    // The moments are worth something only if some of them fell inside the batch.
+    EXPECT_GE(killedMidway, 3);
+    EXPECT_GE(whole, 1) << "the batch left to finish is kept";
 }
