@@ -1,18 +1,25 @@
 // What the machine does to the data file: a file or folder the user cannot write, a disk that fills up in the
 // middle of a batch, a process killed in the middle of one.
 #include "common/UException.h"
+#include "common/UntPublic.h"
 #include "data/DataFileLock.h"
 #include "data/Engine.h"
 #include "data/MD.h"
+#include "data/Schema.h"
 #include "support/TestFixture.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -90,6 +97,32 @@ bool OthersReach(const QString& dir) {
     }
     return true;
 }
+
+// A small disk of its own, mounted for one test and taken away after it; only root may mount one. The
+// mount is made in a mount namespace of this process where it can, so that a test that dies leaves none.
+class TSmallDisk {
+public:
+    bool Mount(const QString& folder, int kilobytes, QString& why) {
+        if (geteuid() != 0) {
+            why = QStringLiteral("mounting a small disk needs root");
+            return false;
+        }
+        if (unshare(CLONE_NEWNS) == 0) mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
+        const QByteArray options = "size=" + QByteArray::number(kilobytes) + "k,mode=0700";
+        if (mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options.constData()) != 0) {
+            why = QStringLiteral("mount -t tmpfs refused: ") + QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        }
+        m_folder = folder;
+        return true;
+    }
+    ~TSmallDisk() {
+        if (!m_folder.isEmpty()) umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
+    }
+
+private:
+    QString m_folder;
+};
 
 } // namespace
 
@@ -198,4 +231,44 @@ TEST_F(DataFileFailureTest, AKilledBatchIsAllOrNothing) {
     // The moments are worth something only if some of them fell inside the batch.
     EXPECT_GE(killedMidway, 3);
     EXPECT_GE(whole, 1) << "the batch left to finish is kept";
+}
+
+// The disk fills up in the middle of a batch: the whole batch is rolled back, the user is told why in
+// Chinese with the engine's own words, and the file is whole when opened again.
+TEST_F(DataFileFailureTest, ABatchThatFillsTheDiskIsRolledBackAndExplained) {
+    gDbAccess->Connection->Close();
+    const QString folder = Dir() + QStringLiteral("disk");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    TSmallDisk disk;
+    QString why;
+    if (!disk.Mount(folder, 1024, why)) GTEST_SKIP() << why.toStdString();
+    SetAppDir(folder);
+    const QString file = TDbAccess::DataFilePath();
+    CreateDataFile(file);
+    gDbAccess->Connect();
+    ASSERT_TRUE(gDbAccess->Connection->Connected());
+    ExecSql(QStringLiteral("insert into Customer([GUID],TypeID,商品名称) values ('before',0,'a')"));
+
+    QStringList statements;
+    for (int i = 0; i < 5000; ++i)
+        statements << QStringLiteral("insert into Customer([GUID],TypeID,商品名称) values ('B%1',0,'%2')")
+                          .arg(i)
+                          .arg(QString(200, QChar(u'货')));
+    messages.Clear();
+    Guard([&] { ExecSql(statements.join(QStringLiteral("@#@"))); });
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown[0].text.startsWith(
+        QStringLiteral("数据库操作失败！\r\n详细信息：磁盘空间不足。（database or disk is full）")))
+        << messages.shown[0].text.toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("select [GUID] from Customer")), QStringList{QStringLiteral("before")});
+
+    // What the disk has left still takes a small booking, and the file opened again is whole.
+    ExecSql(QStringLiteral("insert into Customer([GUID],TypeID,商品名称) values ('after',0,'b')"));
+    gDbAccess->Connection->Close();
+    EXPECT_EQ(TDatabase::CheckIntegrity(file), QStringList{QStringLiteral("ok")});
+    gDbAccess->Connect();
+    ASSERT_TRUE(gDbAccess->Connection->Connected());
+    EXPECT_EQ(Rows(QStringLiteral("select [GUID] from Customer order by [GUID]")),
+              (QStringList{QStringLiteral("after"), QStringLiteral("before")}));
+    gDbAccess->Connection->Close();
 }
