@@ -6,6 +6,9 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <map>
 #include <sqlite3.h>
 #include <vector>
@@ -144,27 +147,31 @@ bool Is(const Tok& t, const char* word) {
     return t.kind == K::Ident && t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
 }
 
+// Asked several times for every word of every statement: the word is lowered into a small buffer and looked
+// up in a sorted table (keep it sorted), without allocating.
 bool IsKeyword(const Tok& t) {
-    static const QSet<QString> words = {
-        QStringLiteral("select"),   QStringLiteral("from"),    QStringLiteral("where"),
-        QStringLiteral("and"),      QStringLiteral("or"),      QStringLiteral("not"),
-        QStringLiteral("as"),       QStringLiteral("like"),    QStringLiteral("is"),
-        QStringLiteral("in"),       QStringLiteral("between"), QStringLiteral("order"),
-        QStringLiteral("by"),       QStringLiteral("group"),   QStringLiteral("having"),
-        QStringLiteral("on"),       QStringLiteral("join"),    QStringLiteral("inner"),
-        QStringLiteral("left"),     QStringLiteral("right"),   QStringLiteral("outer"),
-        QStringLiteral("into"),     QStringLiteral("values"),  QStringLiteral("set"),
-        QStringLiteral("update"),   QStringLiteral("insert"),  QStringLiteral("delete"),
-        QStringLiteral("distinct"), QStringLiteral("top"),     QStringLiteral("asc"),
-        QStringLiteral("desc"),     QStringLiteral("union"),   QStringLiteral("all"),
-        QStringLiteral("alter"),    QStringLiteral("table"),   QStringLiteral("add"),
-        QStringLiteral("drop"),     QStringLiteral("column"),  QStringLiteral("case"),
-        QStringLiteral("when"),     QStringLiteral("then"),    QStringLiteral("else"),
-        QStringLiteral("end"),      QStringLiteral("exists"),  QStringLiteral("limit"),
-        QStringLiteral("mod"),      QStringLiteral("escape"),  QStringLiteral("distinctrow"),
-        QStringLiteral("create"),   QStringLiteral("index"),   QStringLiteral("cross"),
-        QStringLiteral("offset")};
-    return t.kind == K::Ident && words.contains(t.text.toLower());
+    static const char* const words[] = {
+        "add",    "all",    "alter",  "and",    "as",     "asc",      "between",     "by",    "case",
+        "column", "create", "cross",  "delete", "desc",   "distinct", "distinctrow", "drop",  "else",
+        "end",    "escape", "exists", "from",   "group",  "having",   "in",          "index", "inner",
+        "insert", "into",   "is",     "join",   "left",   "like",     "limit",       "mod",   "not",
+        "offset", "on",     "or",     "order",  "outer",  "right",    "select",      "set",   "table",
+        "then",   "top",    "union",  "update", "values", "when",     "where"};
+    if (t.kind != K::Ident || t.text.size() > 11) return false;
+    char lower[12];
+    int n = 0;
+    for (const QChar c : t.text) {
+        const char16_t u = c.unicode();
+        if (u >= u'A' && u <= u'Z')
+            lower[n++] = char(u - u'A' + 'a');
+        else if (u >= u'a' && u <= u'z')
+            lower[n++] = char(u);
+        else
+            return false;
+    }
+    lower[n] = '\0';
+    return std::binary_search(std::begin(words), std::end(words), static_cast<const char*>(lower),
+                              [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
 }
 
 // Jet function names and what they are called here. Left/Right need care: they are also join keywords,
