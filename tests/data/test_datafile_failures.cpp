@@ -17,9 +17,11 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <grp.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,27 +47,17 @@ TStart StartOn(const QString& file, TRecordingMessages& messages) {
 
 constexpr uid_t kNobody = 65534;
 
-// Permissions do not stop root; the start runs in a child that has become nobody. Returns false with the
-// reason when the child could not become nobody.
-bool StartAsNobody(const QString& file, TRecordingMessages& messages, TStart& result, QString& why) {
+// Runs f in a child process and returns what it handed back; empty when the child died first. The child
+// ends without tearing down anything of the test's own state.
+QByteArray InChild(const std::function<QByteArray()>& f) {
     int fds[2];
-    if (pipe(fds) != 0) {
-        why = QStringLiteral("no pipe");
-        return false;
-    }
+    if (pipe(fds) != 0) return {};
     const pid_t child = fork();
     if (child == 0) {
         close(fds[0]);
-        QByteArray out;
-        if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0 ||
-            getuid() != kNobody) {
-            out = "-";
-        } else {
-            const TStart s = StartOn(file, messages);
-            out = (s.connected ? "1" : "0") + s.message.toUtf8();
-        }
-        if (write(fds[1], out.constData(), size_t(out.size())) != out.size()) _exit(2);
-        _exit(0); // nothing of the test's own state is torn down twice
+        const QByteArray out = f();
+        const bool written = write(fds[1], out.constData(), size_t(out.size())) == out.size();
+        _exit(written ? 0 : 2);
     }
     close(fds[1]);
     QByteArray got;
@@ -76,6 +68,18 @@ bool StartAsNobody(const QString& file, TRecordingMessages& messages, TStart& re
     close(fds[0]);
     int status = 0;
     waitpid(child, &status, 0);
+    return got;
+}
+
+// Permissions do not stop root; the start runs in a child that has become nobody. Returns false with the
+// reason when the child could not become nobody.
+bool StartAsNobody(const QString& file, TRecordingMessages& messages, TStart& result, QString& why) {
+    const QByteArray got = InChild([&] {
+        if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0 || getuid() != kNobody)
+            return QByteArray("-");
+        const TStart s = StartOn(file, messages);
+        return (s.connected ? "1" : "0") + s.message.toUtf8();
+    });
     if (got.isEmpty() || got == "-") {
         why = QStringLiteral("running as root and the process cannot become nobody (uid 65534)");
         return false;
@@ -233,8 +237,51 @@ TEST_F(DataFileFailureTest, AKilledBatchIsAllOrNothing) {
     EXPECT_GE(whole, 1) << "the batch left to finish is kept";
 }
 
-// The disk fills up in the middle of a batch: the whole batch is rolled back, the user is told why in
-// Chinese with the engine's own words, and the file is whole when opened again.
+// Parts of a report that pass through a pipe; shown messages hold line breaks of their own.
+const QChar kPart(0x1E);
+
+// A batch far larger than the room left: what the user was shown, one part per shown message, then the
+// goods after it, then how many messages there were after a small booking.
+QString FillWithABatch(TRecordingMessages& messages) {
+    QStringList statements;
+    for (int i = 0; i < 5000; ++i)
+        statements << QStringLiteral("insert into Customer([GUID],TypeID,商品名称) values ('X%1',0,'%2')")
+                          .arg(i)
+                          .arg(QString(200, QChar(u'货')));
+    messages.Clear();
+    Guard([&] { ExecSql(statements.join(QStringLiteral("@#@"))); });
+    QStringList report = messages.Texts();
+    gDbAccess->OpenQuery(QStringLiteral("select [GUID] from Customer order by [GUID]"));
+    QStringList guids;
+    for (TResultSet* rs = gDbAccess->QueryData; !rs->Eof(); rs->Next())
+        guids << rs->Fields(0).AsString();
+    report << guids.join(QLatin1Char(','));
+    Guard([] {
+        ExecSql(QStringLiteral("insert into Customer([GUID],TypeID,商品名称) values ('after',0,'b')"));
+    });
+    report << QStringLiteral("after %1").arg(messages.shown.size());
+    return report.join(kPart);
+}
+
+// The batch is rolled back, the user is told why in Chinese with the engine's own words in brackets, a
+// small booking still fits, and the file opened again is whole.
+void ExpectRolledBackAndWhole(const QString& report, const QString& file, const QString& shown) {
+    const QStringList lines = report.split(kPart);
+    ASSERT_EQ(lines.size(), 3) << report.toStdString();
+    EXPECT_EQ(lines[0], shown);
+    EXPECT_EQ(lines[1], QStringLiteral("before"));
+    EXPECT_EQ(lines[2], QStringLiteral("after 1"));
+    gDbAccess->Connection->Close();
+    EXPECT_EQ(TDatabase::CheckIntegrity(file), QStringList{QStringLiteral("ok")});
+    gDbAccess->Connect();
+    ASSERT_TRUE(gDbAccess->Connection->Connected());
+    EXPECT_EQ(QueryInt(QStringLiteral("select count(*) from Customer where [GUID] like 'X%'")), 0);
+    EXPECT_EQ(QueryInt(QStringLiteral("select count(*) from Customer where [GUID] in ('before','after')")),
+              2);
+    gDbAccess->Connection->Close();
+}
+
+// A small disk of its own, filled up by the batch (root only).
 TEST_F(DataFileFailureTest, ABatchThatFillsTheDiskIsRolledBackAndExplained) {
     gDbAccess->Connection->Close();
     const QString folder = Dir() + QStringLiteral("disk");
@@ -248,27 +295,25 @@ TEST_F(DataFileFailureTest, ABatchThatFillsTheDiskIsRolledBackAndExplained) {
     gDbAccess->Connect();
     ASSERT_TRUE(gDbAccess->Connection->Connected());
     ExecSql(QStringLiteral("insert into Customer([GUID],TypeID,商品名称) values ('before',0,'a')"));
+    ExpectRolledBackAndWhole(
+        FillWithABatch(messages), file,
+        QStringLiteral("数据库操作失败！\r\n详细信息：磁盘空间不足。（database or disk is full）"));
+}
 
-    QStringList statements;
-    for (int i = 0; i < 5000; ++i)
-        statements << QStringLiteral("insert into Customer([GUID],TypeID,商品名称) values ('B%1',0,'%2')")
-                          .arg(i)
-                          .arg(QString(200, QChar(u'货')));
-    messages.Clear();
-    Guard([&] { ExecSql(statements.join(QStringLiteral("@#@"))); });
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_TRUE(messages.shown[0].text.startsWith(
-        QStringLiteral("数据库操作失败！\r\n详细信息：磁盘空间不足。（database or disk is full）")))
-        << messages.shown[0].text.toStdString();
-    EXPECT_EQ(Rows(QStringLiteral("select [GUID] from Customer")), QStringList{QStringLiteral("before")});
-
-    // What the disk has left still takes a small booking, and the file opened again is whole.
-    ExecSql(QStringLiteral("insert into Customer([GUID],TypeID,商品名称) values ('after',0,'b')"));
+// A write refused in the middle of a batch, for any user: the file size limit of a child process. The
+// engine reports it as an I/O error (it keeps no cause a full disk could be told by), and so does the user's
+// explanation.
+TEST_F(DataFileFailureTest, ABatchWhoseWriteFailsIsRolledBackAndExplained) {
+    ExecSql(QStringLiteral("insert into Customer([GUID],TypeID,商品名称) values ('before',0,'a')"));
     gDbAccess->Connection->Close();
-    EXPECT_EQ(TDatabase::CheckIntegrity(file), QStringList{QStringLiteral("ok")});
-    gDbAccess->Connect();
-    ASSERT_TRUE(gDbAccess->Connection->Connected());
-    EXPECT_EQ(Rows(QStringLiteral("select [GUID] from Customer order by [GUID]")),
-              (QStringList{QStringLiteral("after"), QStringLiteral("before")}));
-    gDbAccess->Connection->Close();
+    const QByteArray report = InChild([&] {
+        signal(SIGXFSZ, SIG_IGN); // the write fails instead of ending the process
+        const rlimit limit{2 << 20, 2 << 20};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return QByteArray();
+        gDbAccess->Connect();
+        return FillWithABatch(messages).toUtf8();
+    });
+    ExpectRolledBackAndWhole(
+        QString::fromUtf8(report), DataFile(),
+        QStringLiteral("数据库操作失败！\r\n详细信息：读写数据文件时出错。（disk I/O error）"));
 }
