@@ -1,6 +1,7 @@
 // The maintenance tool, run as support staff and scripts run it.
 #include "data/DataFileLock.h"
 #include "data/Engine.h"
+#include "data/MD.h"
 #include "support/TestFixture.h"
 
 #include <QFile>
@@ -193,9 +194,19 @@ TEST_F(ToolTest, CheckRefusesWhatIsNotADataFileAndRunsBesideTheProgram) {
         RunTool({QStringLiteral("--check"), text}).err.contains(QStringLiteral("这不是本程序的数据文件。")));
     EXPECT_EQ(RunTool({QStringLiteral("--check")}).exitCode, 2);
 
+    // Beside the program: the file held and open, with a booking still in the engine's log. The check leaves
+    // the program's log where it is and the program goes on writing.
     ASSERT_TRUE(LockDataFile(file));
+    TDatabase program;
+    program.Open(file, DatabasePassword());
+    program.Execute(QStringLiteral("insert into AlamContext(ReMark) values ('in the log')"));
     const ToolRun r = RunTool({QStringLiteral("--check"), file});
-    ReleaseDataFile(file);
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, QStringLiteral("ok\n"));
+    EXPECT_GT(QFileInfo(file + QStringLiteral("-wal")).size(), 0);
+    program.Execute(QStringLiteral("insert into AlamContext(ReMark) values ('after the check')"));
+    program.Close();
+    ReleaseDataFile(file);
+    EXPECT_EQ(RunTool({file, QStringLiteral("select count(*) from AlamContext")}).out,
+              QStringLiteral("count(*)\n2\n"));
 }
