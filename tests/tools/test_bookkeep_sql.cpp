@@ -144,18 +144,39 @@ TEST_F(ToolTest, CheckSaysOkOrListsTheProblems) {
 
     const qint64 size = QFileInfo(file).size();
     ASSERT_GT(size, 40 * 4096);
+    // The start's quick check refuses most damage; the full check still lists it. An index entry that
+    // points at another row is past the quick check, and only the full check finds it.
     struct Damage {
         const char* what;
         std::function<void(const QString&)> apply;
+        bool refusedAtConnect;
+        const char* problem; // a line the check prints ("" = any)
     } damages[] = {
         {"a page in the middle overwritten",
-         [&](const QString& f) { Overwrite(f, (size / 4096 / 2) * 4096, QByteArray(4096, '\x55')); }},
+         [&](const QString& f) { Overwrite(f, (size / 4096 / 2) * 4096, QByteArray(4096, '\x55')); }, true,
+         ""},
         {"page headers in the middle scrambled",
          [&](const QString& f) {
              for (qint64 page = 10; page < 20; ++page)
                  Overwrite(f, page * 4096, QByteArray("\x0d\xff\xff\x00\x07", 5));
-         }},
-        {"cut short", [&](const QString& f) { QFile(f).resize(size - 5000); }},
+         },
+         true, ""},
+        {"cut short", [&](const QString& f) { QFile(f).resize(size - 5000); }, true, ""},
+        {"an index entry pointing at another row",
+         [&](const QString& f) {
+             // The GUID index holds "G1234" followed by its row number; the row itself by the goods name.
+             QFile in(f);
+             ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+             const QByteArray bytes = in.readAll();
+             in.close();
+             for (qsizetype at = bytes.indexOf("G1234"); at >= 0; at = bytes.indexOf("G1234", at + 1))
+                 if (!bytes.mid(at + 5).startsWith(QString(QChar(u'货')).toUtf8())) {
+                     Overwrite(f, at + 6, QByteArray(1, char(bytes[at + 6] + 1)));
+                     return;
+                 }
+             FAIL() << "no index entry found";
+         },
+         false, "row 1235 missing from index Customer_GUID"},
     };
     for (const Damage& d : damages) {
         const QString copy = Dir() + QStringLiteral("damaged.dat");
@@ -163,10 +184,19 @@ TEST_F(ToolTest, CheckSaysOkOrListsTheProblems) {
         TDatabase::RemoveSideFiles(copy);
         ASSERT_TRUE(QFile::copy(file, copy));
         d.apply(copy);
+        const ToolRun opened = RunTool({copy, QStringLiteral("select count(*) from Customer")});
+        EXPECT_EQ(opened.exitCode, d.refusedAtConnect ? 1 : 0) << d.what;
+        if (d.refusedAtConnect) {
+            EXPECT_TRUE(opened.err.contains(QStringLiteral("数据文件已损坏，请用备份恢复。"))) << d.what;
+        }
         r = RunTool({QStringLiteral("--check"), copy});
         EXPECT_EQ(r.exitCode, 1) << d.what;
         EXPECT_NE(r.out, QStringLiteral("ok\n")) << d.what;
         EXPECT_FALSE(r.out.trimmed().isEmpty()) << d.what << ": " << r.err.toStdString();
+        if (*d.problem) {
+            EXPECT_TRUE(r.out.split(QLatin1Char('\n')).contains(QString::fromUtf8(d.problem)))
+                << d.what << ": " << r.out.toStdString();
+        }
         EXPECT_TRUE(r.err.isEmpty()) << d.what << ": " << r.err.toStdString();
         // Nothing of the check is left beside the file: a log made by another user would block the next
         // start.
