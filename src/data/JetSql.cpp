@@ -50,21 +50,24 @@ std::vector<Tok> Tokenize(const QString& sql) {
             i = k;
         } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
             // Jet reads both quote kinds as text; a doubled quote stands for itself.
-            QString value;
             int k = i + 1;
             for (;;) {
-                if (k >= n) unterminated();
-                if (sql[k] == c) {
-                    if (k + 1 < n && sql[k + 1] == c) {
-                        value += c;
-                        k += 2;
-                        continue;
-                    }
-                    break;
+                k = sql.indexOf(c, k);
+                if (k < 0) unterminated();
+                if (k + 1 < n && sql[k + 1] == c) {
+                    k += 2;
+                    continue;
                 }
-                value += sql[k++];
+                break;
             }
-            out.push_back({K::String, Quote(value)});
+            // Single quotes are written as SQLite reads them already.
+            if (c == QLatin1Char('\'')) {
+                out.push_back({K::String, sql.mid(i, k - i + 1)});
+            } else {
+                QString value = sql.mid(i + 1, k - i - 1);
+                value.replace(QStringLiteral("\"\""), QStringLiteral("\""));
+                out.push_back({K::String, Quote(value)});
+            }
             i = k + 1;
         } else if (c == QLatin1Char('[')) {
             const int k = sql.indexOf(QLatin1Char(']'), i);
