@@ -1,10 +1,12 @@
 // bookkeep-sql: runs SQL against a data file, for support staff and scripted checks.
-//   bookkeep-sql --create FILE      makes a new, empty data file
-//   bookkeep-sql FILE SQL           ("-" reads SQL from standard input) select: prints a header and the rows,
-//   tab-separated; else runs SQL as a batch bookkeep-sql FILE --export OUT.xlsx SQL   writes the rows of a
-//   select to a workbook, titles first bookkeep-sql --backup FILE DEST / --restore FILE SOURCE / --compact
-//   FILE   maintenance (SqlMaint.cpp) bookkeep-sql --import FILE WORKBOOK --fields NAME[,NAME...] [--group N]
-//   imports goods (SqlImport.cpp)
+//   --create FILE                 makes a new, empty data file
+//   FILE SQL                      a select prints a header and the rows, tab-separated; other SQL runs as
+//                                 one batch ("-" reads the SQL from standard input)
+//   FILE --export OUT.xlsx SQL    writes the rows of a select to a workbook, titles first
+//   --backup / --restore / --compact   maintenance (SqlMaint.cpp)
+//   --import FILE WORKBOOK ...    imports goods (SqlImport.cpp)
+//   --check FILE                  the full integrity check (SqlCheck.cpp)
+#include "SqlCheck.h"
 #include "SqlExport.h"
 #include "SqlImport.h"
 #include "SqlMaint.h"
@@ -52,8 +54,8 @@ int Usage() {
     std::fprintf(
         stderr,
         "usage: bookkeep-sql --create FILE\n       bookkeep-sql FILE SQL   (SQL \"-\": from standard input)\n"
-        "       bookkeep-sql FILE --export OUT.xlsx SQL\n%s%s",
-        ImportUsage, MaintUsage);
+        "       bookkeep-sql FILE --export OUT.xlsx SQL\n%s%s%s",
+        ImportUsage, MaintUsage, CheckUsage);
     return 2;
 }
 
@@ -72,6 +74,7 @@ int main(int argc, char** argv) {
     const QStringList args = app.arguments().mid(1);
     if (!args.isEmpty() && args[0] == QLatin1String("--import")) return RunImportCommand(args.mid(1));
     if (IsMaintCommand(args)) return RunMaintCommand(args);
+    if (IsCheckCommand(args)) return RunCheckCommand(args);
     if (args.size() == 2 && args[0] == QLatin1String("--create")) {
         try {
             CreateDataFile(args[1]);

@@ -315,6 +315,49 @@ void TDatabase::CompactInto(const QString& destPath) {
     if (sqlite3_step(g.stmt) != SQLITE_DONE) Fail();
 }
 
+QStringList TDatabase::CheckIntegrity(const QString& path) {
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        throw EEngineError(Explained(SQLITE_CANTOPEN, QStringLiteral("Could not find file '%1'.").arg(path)));
+    // Whose file it is is read from the header itself: the engine would first read the schema, which may be
+    // what is damaged.
+    const QByteArray header = file.read(100);
+    file.close();
+    const auto be32 = [&](int at) {
+        return (uint(uchar(header[at])) << 24) | (uint(uchar(header[at + 1])) << 16) |
+               (uint(uchar(header[at + 2])) << 8) | uint(uchar(header[at + 3]));
+    };
+    if (header.size() < 100 || !header.startsWith(QByteArray("SQLite format 3\0", 16)) ||
+        be32(68) != uint(kApplicationId))
+        throw EEngineError(
+            Explained(SQLITE_NOTADB, QStringLiteral("Unrecognized database format '%1'.").arg(path)));
+
+    // Read-write only so that the engine's last connection takes away the log files it opened; query_only
+    // keeps it from writing anything else. A file this user cannot write is checked read-only.
+    const QByteArray name = QFile::encodeName(path);
+    const int flags = Writable(path) && Writable(QFileInfo(path).absolutePath()) ? SQLITE_OPEN_READWRITE
+                                                                                 : SQLITE_OPEN_READONLY;
+    sqlite3* db = nullptr;
+    QStringList problems;
+    if (sqlite3_open_v2(name.constData(), &db, flags, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 2000);
+        sqlite3_exec(db, "PRAGMA query_only=1", nullptr, nullptr, nullptr);
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr);
+        while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            problems << Utf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+            rc = SQLITE_OK;
+        }
+        sqlite3_finalize(stmt);
+        // When the check cannot even read its way through the file, that is the problem it found.
+        if (rc != SQLITE_DONE) problems << Explained(sqlite3_errcode(db), Utf8(sqlite3_errmsg(db)));
+    } else {
+        problems << Explained(sqlite3_errcode(db), Utf8(sqlite3_errmsg(db)));
+    }
+    sqlite3_close_v2(db);
+    return problems;
+}
+
 void TDatabase::CreateFile(const QString& path, const QString& password, const QString& schemaSql) {
     if (QFileInfo::exists(path)) throw EEngineError(QStringLiteral("File already exists: '%1'.").arg(path));
     sqlite3* db = nullptr;

@@ -59,6 +59,12 @@ public:
     // Writes a compacted copy of the open file to destPath (which must not exist).
     void CompactInto(const QString& destPath);
 
+    // The engine's full integrity check of a data file, opened without the quick check that Open refuses a
+    // damaged file with, and writing nothing: {"ok"} or the problems it finds, one per line (a file too
+    // damaged to be read through gives the engine's explained failure as its problem). A file that is
+    // missing or not a data file of ours throws EEngineError. It may run beside the program.
+    static QStringList CheckIntegrity(const QString& path);
+
     // Makes a new, empty data file from the schema text; refuses an existing path.
     static void CreateFile(const QString& path, const QString& password, const QString& schemaSql);
 

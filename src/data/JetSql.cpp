@@ -6,6 +6,9 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <map>
 #include <sqlite3.h>
 #include <vector>
@@ -47,21 +50,24 @@ std::vector<Tok> Tokenize(const QString& sql) {
             i = k;
         } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
             // Jet reads both quote kinds as text; a doubled quote stands for itself.
-            QString value;
             int k = i + 1;
             for (;;) {
-                if (k >= n) unterminated();
-                if (sql[k] == c) {
-                    if (k + 1 < n && sql[k + 1] == c) {
-                        value += c;
-                        k += 2;
-                        continue;
-                    }
-                    break;
+                k = sql.indexOf(c, k);
+                if (k < 0) unterminated();
+                if (k + 1 < n && sql[k + 1] == c) {
+                    k += 2;
+                    continue;
                 }
-                value += sql[k++];
+                break;
             }
-            out.push_back({K::String, Quote(value)});
+            // Single quotes are written as SQLite reads them already.
+            if (c == QLatin1Char('\'')) {
+                out.push_back({K::String, sql.mid(i, k - i + 1)});
+            } else {
+                QString value = sql.mid(i + 1, k - i - 1);
+                value.replace(QStringLiteral("\"\""), QStringLiteral("\""));
+                out.push_back({K::String, Quote(value)});
+            }
             i = k + 1;
         } else if (c == QLatin1Char('[')) {
             const int k = sql.indexOf(QLatin1Char(']'), i);
@@ -144,27 +150,31 @@ bool Is(const Tok& t, const char* word) {
     return t.kind == K::Ident && t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
 }
 
+// Asked several times for every word of every statement: the word is lowered into a small buffer and looked
+// up in a sorted table (keep it sorted), without allocating.
 bool IsKeyword(const Tok& t) {
-    static const QSet<QString> words = {
-        QStringLiteral("select"),   QStringLiteral("from"),    QStringLiteral("where"),
-        QStringLiteral("and"),      QStringLiteral("or"),      QStringLiteral("not"),
-        QStringLiteral("as"),       QStringLiteral("like"),    QStringLiteral("is"),
-        QStringLiteral("in"),       QStringLiteral("between"), QStringLiteral("order"),
-        QStringLiteral("by"),       QStringLiteral("group"),   QStringLiteral("having"),
-        QStringLiteral("on"),       QStringLiteral("join"),    QStringLiteral("inner"),
-        QStringLiteral("left"),     QStringLiteral("right"),   QStringLiteral("outer"),
-        QStringLiteral("into"),     QStringLiteral("values"),  QStringLiteral("set"),
-        QStringLiteral("update"),   QStringLiteral("insert"),  QStringLiteral("delete"),
-        QStringLiteral("distinct"), QStringLiteral("top"),     QStringLiteral("asc"),
-        QStringLiteral("desc"),     QStringLiteral("union"),   QStringLiteral("all"),
-        QStringLiteral("alter"),    QStringLiteral("table"),   QStringLiteral("add"),
-        QStringLiteral("drop"),     QStringLiteral("column"),  QStringLiteral("case"),
-        QStringLiteral("when"),     QStringLiteral("then"),    QStringLiteral("else"),
-        QStringLiteral("end"),      QStringLiteral("exists"),  QStringLiteral("limit"),
-        QStringLiteral("mod"),      QStringLiteral("escape"),  QStringLiteral("distinctrow"),
-        QStringLiteral("create"),   QStringLiteral("index"),   QStringLiteral("cross"),
-        QStringLiteral("offset")};
-    return t.kind == K::Ident && words.contains(t.text.toLower());
+    static const char* const words[] = {
+        "add",    "all",    "alter",  "and",    "as",     "asc",      "between",     "by",    "case",
+        "column", "create", "cross",  "delete", "desc",   "distinct", "distinctrow", "drop",  "else",
+        "end",    "escape", "exists", "from",   "group",  "having",   "in",          "index", "inner",
+        "insert", "into",   "is",     "join",   "left",   "like",     "limit",       "mod",   "not",
+        "offset", "on",     "or",     "order",  "outer",  "right",    "select",      "set",   "table",
+        "then",   "top",    "union",  "update", "values", "when",     "where"};
+    if (t.kind != K::Ident || t.text.size() > 11) return false;
+    char lower[12];
+    int n = 0;
+    for (const QChar c : t.text) {
+        const char16_t u = c.unicode();
+        if (u >= u'A' && u <= u'Z')
+            lower[n++] = char(u - u'A' + 'a');
+        else if (u >= u'a' && u <= u'z')
+            lower[n++] = char(u);
+        else
+            return false;
+    }
+    lower[n] = '\0';
+    return std::binary_search(std::begin(words), std::end(words), static_cast<const char*>(lower),
+                              [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
 }
 
 // Jet function names and what they are called here. Left/Right need care: they are also join keywords,
@@ -351,10 +361,24 @@ private:
         }
     }
 
+    // "on" after a name or ")" begins a join condition; after an operator, a comma, "(" or a keyword it
+    // can only be a value.
+    bool OnAsValue(int i) const {
+        if (!Is(t[size_t(i)], "on")) return false;
+        int p = i - 1;
+        while (p >= 0 && t[size_t(p)].kind == K::Space)
+            --p;
+        if (p < 0) return false;
+        const Tok& before = t[size_t(p)];
+        return before.kind == K::Op || before.kind == K::Comma || before.kind == K::LParen ||
+               (IsKeyword(before) && !Is(before, "on"));
+    }
+
     bool StartsOperand(int i) const {
         const Tok& tok = t[size_t(i)];
         switch (tok.kind) {
         case K::Ident:
+            if (OnAsValue(i)) return true;
             if (Is(tok, "left") || Is(tok, "right")) { // the functions, not the join words
                 const int j = NextSig(i + 1, int(t.size()));
                 return j < int(t.size()) && t[size_t(j)].kind == K::LParen;
@@ -397,12 +421,14 @@ private:
             ++i;
             return true;
         }
-        if (tok.kind == K::Ident && (Is(tok, "true") || Is(tok, "yes")) && !IsColumnOfStatement(tok.text)) {
+        if (tok.kind == K::Ident && (Is(tok, "true") || Is(tok, "yes") || OnAsValue(i)) &&
+            !IsColumnOfStatement(tok.text)) {
             out = QStringLiteral("-1");
             ++i;
             return true;
         }
-        if (tok.kind == K::Ident && (Is(tok, "false") || Is(tok, "no")) && !IsColumnOfStatement(tok.text)) {
+        if (tok.kind == K::Ident && (Is(tok, "false") || Is(tok, "no") || Is(tok, "off")) &&
+            !IsColumnOfStatement(tok.text)) {
             out = QStringLiteral("0");
             ++i;
             return true;
@@ -546,6 +572,11 @@ private:
 };
 
 } // namespace
+
+bool IsSqlWord(const QString& word) {
+    const QByteArray utf8 = word.toUtf8();
+    return IsKeyword({K::Ident, word}) || sqlite3_keyword_check(utf8.constData(), utf8.size()) != 0;
+}
 
 QString TranslateJetSql(const QString& jetSql, sqlite3* db) {
     return Translator(Tokenize(jetSql), db).Run();

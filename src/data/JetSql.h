@@ -6,6 +6,11 @@
 struct sqlite3;
 
 // Throws EEngineError for text that cannot be a Jet statement (e.g. a column definition with stray words).
-// True/False/Yes/No become numbers only where they stand as values: a name that is a column of a table the
-// statement names stays a column. Without a connection to look columns up in (db null), they are values.
+// True/False/Yes/No/On/Off become numbers only where they stand as values: a name that is a column of a
+// table the statement names stays a column. Without a connection to look columns up in (db null), they are
+// values. On is also the join word: it is a value only right after an operator, a comma, "(" or a keyword.
 QString TranslateJetSql(const QString& jetSql, sqlite3* db = nullptr);
+
+// Whether a word is part of the language to the engine or to the translator (select, from, on, top, ...):
+// such a word cannot name a column that statements write without brackets.
+bool IsSqlWord(const QString& word);

@@ -1,4 +1,5 @@
 #include "common/UException.h"
+#include "data/JetSql.h"
 #include "data/MD.h"
 #include "fields/UntTitle.h"
 
@@ -132,7 +133,9 @@ bool IsPlainTitleIdentifier(const QString& name) {
 }
 
 void CheckTitleIdentifier(const QString& name) {
-    if (!IsPlainTitleIdentifier(name))
+    // Goods statements write field names without brackets: a word of the language (select, from, on, ...)
+    // would break every one of them.
+    if (!IsPlainTitleIdentifier(name) || IsSqlWord(name))
         throw EAppError(QStringLiteral("标题名称只能包含文字、字母、数字和下划线，且不能以数字开头！"));
     // The goods list joins the group table; a field named like one of its columns would make every goods
     // query ambiguous and leave the goods page empty.

@@ -1,5 +1,4 @@
-// A second process for the data-file tests: holds a data file the way the program or a tool does, or runs a
-// batch and dies in the middle of it.
+// A second process for the data-file tests: holds a data file the way the program or a tool does.
 //   datafile_helper hold FILE       takes the file like the program; prints "held", waits for end of input
 //   datafile_helper share FILE      takes it like a writing tool; prints "shared", waits for end of input
 //   exit 3 when the file is held elsewhere.

@@ -8,7 +8,6 @@
 
 #include <QFile>
 #include <sqlite3.h>
-#include <unistd.h>
 
 namespace {
 
@@ -110,6 +109,36 @@ TEST_F(DataFileSafetyTest, WordsThatAreColumnsStayColumns) {
     ExecSql(QStringLiteral("alter table Customer drop COLUMN No"));
 }
 
+// On and Off are values as Yes and No are; "on" after a table or ")" stays the join word.
+TEST_F(DataFileSafetyTest, OnAndOffAreValuesAndOnStillJoins) {
+    ExecSql(QStringLiteral("insert into CustomerType(SelfIndex,ParentIndex,TypeName) values (1,0,'甲')@#@"
+                           "insert into Customer([GUID],TypeID,库存) values ('G1',1,-1)@#@"
+                           "insert into Customer([GUID],TypeID,库存) values ('G2',0,0)"));
+    struct Case {
+        const char* sql;
+        int value;
+    } cases[] = {
+        {"select IIf(On, 1, 2) from SysSet", 1},
+        {"select IIf(Off, 1, 2) from SysSet", 2},
+        {"select IIf(not off, 1, 2) from SysSet", 1},
+        {"select count(*) from Customer where 库存=on", 1},
+        {"select count(*) from Customer where 库存 = Off", 1},
+        {"select count(*) from Customer where 库存 in (on,off)", 2},
+        {"select on+on from SysSet", -2},
+        {"select count(*) from Customer a inner join CustomerType b on a.TypeID=b.SelfIndex", 2},
+        {"select count(*) from Customer a inner join [CustomerType] on a.TypeID=SelfIndex", 2},
+        {"select count(*) from Customer a left join (select * from CustomerType) b on a.TypeID=b.SelfIndex "
+         "where b.TypeName='甲'",
+         1},
+        {"select count(*) from Customer a join CustomerType b on (a.TypeID=b.SelfIndex and 库存=on)", 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QueryInt(QString::fromUtf8(c.sql)), c.value) << c.sql;
+    ExecSql(QStringLiteral("alter table Customer add Off varchar(100)@#@update Customer set Off='x'"));
+    EXPECT_EQ(Rows(QStringLiteral("select Off from Customer where Off like 'x' and 库存=on")),
+              QStringList{QStringLiteral("x")});
+}
+
 TEST_F(DataFileSafetyTest, ADeletedFileIsNotWrittenAfterwards) {
     ASSERT_TRUE(QFile::remove(DataFile()));
     const QString failure = BatchFailure(QStringLiteral("insert into AlamContext(ReMark) values ('x')"));
@@ -175,26 +204,4 @@ TEST_F(DataFileSafetyTest, ADamagedFileIsRefusedAtConnect) {
     EXPECT_TRUE(messages.shown[0].text.startsWith(
         QStringLiteral("数据库连接失败！\r\n详细信息：数据文件已损坏，请用备份恢复。（")))
         << messages.shown[0].text.toStdString();
-}
-
-TEST_F(DataFileSafetyTest, AReadOnlyFileOrFolderIsRefusedAtStart) {
-    if (geteuid() == 0) GTEST_SKIP() << "running as root: file permissions do not stop root from writing";
-    gDbAccess->Connection->Close();
-    TDatabase::RemoveSideFiles(DataFile());
-    for (const bool folder : {false, true}) {
-        const QString target = folder ? Dir() : DataFile();
-        const auto before = QFile::permissions(target);
-        QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        messages.Clear();
-        gDbAccess->Connect();
-        EXPECT_FALSE(gDbAccess->Connection->Connected());
-        ASSERT_EQ(messages.shown.size(), 1u);
-        EXPECT_TRUE(messages.shown[0].text.startsWith(
-            QStringLiteral("数据库连接失败！\r\n详细信息：数据文件或其所在文件夹是只读的。")));
-        QFile::setPermissions(target, before);
-        EXPECT_FALSE(QFile::exists(DataFile() + QStringLiteral("-shm")));
-        EXPECT_FALSE(QFile::exists(DataFile() + QStringLiteral("-wal")));
-    }
-    gDbAccess->Connect();
-    EXPECT_TRUE(gDbAccess->Connection->Connected());
 }

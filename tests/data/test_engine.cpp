@@ -79,6 +79,12 @@ const ExprCase kExpressions[] = {
     {"false", "0"},
     {"\"dq\" + 'x'", "dqx"},
     {"'it''s'", "it's"},
+    {"\"say \"\"hi\"\"\"", "say \"hi\""},
+    {"\"it's\"", "it's"},
+    {"'a\"b' & ''''", "a\"b'"},
+    {"'x''''y' & \"\"", "x''y"},
+    {"on", "-1"},
+    {"off", "0"},
     {"Len('abc')", "3"},
     {"Mid('abcdef',2,3)", "bcd"},
     {"Left('abcdef',2)+Right('abcdef',2)", "abef"},
@@ -404,5 +410,7 @@ TEST(JetSqlTranslation, RewritesOnlyWhatSQLiteReadsDifferently) {
     EXPECT_EQ(TranslateJetSql(QStringLiteral("select count(*) from Alam ")),
               QStringLiteral("select count(*) from Alam "));
     EXPECT_THROW(TranslateJetSql(QStringLiteral("select 'open")), EEngineError);
+    EXPECT_THROW(TranslateJetSql(QStringLiteral("select 'it''s")), EEngineError);
+    EXPECT_THROW(TranslateJetSql(QStringLiteral("select \"open''")), EEngineError);
     EXPECT_THROW(TranslateJetSql(QStringLiteral("select [open from x")), EEngineError);
 }

@@ -1,8 +1,13 @@
 // The maintenance tool, run as support staff and scripts run it.
+#include "data/DataFileLock.h"
+#include "data/Engine.h"
+#include "data/MD.h"
 #include "support/TestFixture.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <functional>
 
 namespace {
 
@@ -93,4 +98,145 @@ TEST_F(ToolTest, ReadsALongBatchFromStandardInput) {
     EXPECT_EQ(
         RunTool({file, QStringLiteral("select count(*) from Customer")}).out.section(QLatin1Char('\n'), 1, 1),
         QStringLiteral("20000"));
+}
+
+namespace {
+
+ToolRun RunToolWithInput(const QStringList& args, const QByteArray& input) {
+    QProcess p;
+    p.start(QStringLiteral(BOOKKEEP_SQL_PATH), args);
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(60000);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+// A data file of many pages, closed, so that its middle pages hold goods rows and index entries.
+void MakeFileOfManyPages(const QString& file) {
+    ASSERT_EQ(RunTool({QStringLiteral("--create"), file}).exitCode, 0);
+    QStringList statements;
+    for (int i = 0; i < 3000; ++i)
+        statements << QStringLiteral("insert into Customer(GUID,TypeID,商品名称) values ('G%1',0,'%2')")
+                          .arg(i)
+                          .arg(QString(60, QChar(u'货')));
+    ASSERT_EQ(RunToolWithInput({file, QStringLiteral("-")}, statements.join(QStringLiteral("@#@")).toUtf8())
+                  .exitCode,
+              0);
+}
+
+void Overwrite(const QString& file, qint64 at, const QByteArray& bytes) {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(at));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+} // namespace
+
+TEST_F(ToolTest, CheckSaysOkOrListsTheProblems) {
+    const QString file = Dir() + QStringLiteral("bookkeep.dat");
+    MakeFileOfManyPages(file);
+    ToolRun r = RunTool({QStringLiteral("--check"), file});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("ok\n"));
+    EXPECT_TRUE(r.err.isEmpty());
+
+    const qint64 size = QFileInfo(file).size();
+    ASSERT_GT(size, 40 * 4096);
+    // The start's quick check refuses most damage; the full check still lists it. An index entry that
+    // points at another row is past the quick check, and only the full check finds it.
+    struct Damage {
+        const char* what;
+        std::function<void(const QString&)> apply;
+        bool refusedAtConnect;
+        const char* problem; // a line the check prints ("" = any)
+    } damages[] = {
+        {"a page in the middle overwritten",
+         [&](const QString& f) { Overwrite(f, (size / 4096 / 2) * 4096, QByteArray(4096, '\x55')); }, true,
+         ""},
+        {"page headers in the middle scrambled",
+         [&](const QString& f) {
+             for (qint64 page = 10; page < 20; ++page)
+                 Overwrite(f, page * 4096, QByteArray("\x0d\xff\xff\x00\x07", 5));
+         },
+         true, ""},
+        {"cut short", [&](const QString& f) { QFile(f).resize(size - 5000); }, true, ""},
+        {"an index entry pointing at another row",
+         [&](const QString& f) {
+             // The GUID index holds "G1234" followed by its row number; the row itself by the goods name.
+             QFile in(f);
+             ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+             const QByteArray bytes = in.readAll();
+             in.close();
+             for (qsizetype at = bytes.indexOf("G1234"); at >= 0; at = bytes.indexOf("G1234", at + 1))
+                 if (!bytes.mid(at + 5).startsWith(QString(QChar(u'货')).toUtf8())) {
+                     Overwrite(f, at + 6, QByteArray(1, char(bytes[at + 6] + 1)));
+                     return;
+                 }
+             FAIL() << "no index entry found";
+         },
+         false, "row 1235 missing from index Customer_GUID"},
+    };
+    for (const Damage& d : damages) {
+        const QString copy = Dir() + QStringLiteral("damaged.dat");
+        QFile::remove(copy);
+        TDatabase::RemoveSideFiles(copy);
+        ASSERT_TRUE(QFile::copy(file, copy));
+        d.apply(copy);
+        const ToolRun opened = RunTool({copy, QStringLiteral("select count(*) from Customer")});
+        EXPECT_EQ(opened.exitCode, d.refusedAtConnect ? 1 : 0) << d.what;
+        if (d.refusedAtConnect) {
+            EXPECT_TRUE(opened.err.contains(QStringLiteral("数据文件已损坏，请用备份恢复。"))) << d.what;
+        }
+        r = RunTool({QStringLiteral("--check"), copy});
+        EXPECT_EQ(r.exitCode, 1) << d.what;
+        EXPECT_NE(r.out, QStringLiteral("ok\n")) << d.what;
+        EXPECT_FALSE(r.out.trimmed().isEmpty()) << d.what << ": " << r.err.toStdString();
+        if (*d.problem) {
+            EXPECT_TRUE(r.out.split(QLatin1Char('\n')).contains(QString::fromUtf8(d.problem)))
+                << d.what << ": " << r.out.toStdString();
+        }
+        EXPECT_TRUE(r.err.isEmpty()) << d.what << ": " << r.err.toStdString();
+        // Nothing of the check is left beside the file: a log made by another user would block the next
+        // start.
+        EXPECT_FALSE(QFile::exists(copy + QStringLiteral("-wal"))) << d.what;
+        EXPECT_FALSE(QFile::exists(copy + QStringLiteral("-shm"))) << d.what;
+    }
+}
+
+TEST_F(ToolTest, CheckRefusesWhatIsNotADataFileAndRunsBesideTheProgram) {
+    const QString file = Dir() + QStringLiteral("bookkeep.dat");
+    ASSERT_EQ(RunTool({QStringLiteral("--create"), file}).exitCode, 0);
+    const QString text = Dir() + QStringLiteral("notes.txt");
+    {
+        QFile f(text);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(8192, 'x'));
+    }
+    for (const QString& path : {text, Dir() + QStringLiteral("missing.dat")}) {
+        const ToolRun r = RunTool({QStringLiteral("--check"), path});
+        EXPECT_EQ(r.exitCode, 1) << path.toStdString();
+        EXPECT_TRUE(r.out.isEmpty()) << path.toStdString();
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("数据文件检查失败！\n"))) << r.err.toStdString();
+    }
+    EXPECT_TRUE(
+        RunTool({QStringLiteral("--check"), text}).err.contains(QStringLiteral("这不是本程序的数据文件。")));
+    EXPECT_EQ(RunTool({QStringLiteral("--check")}).exitCode, 2);
+
+    // Beside the program: the file held and open, with a booking still in the engine's log. The check leaves
+    // the program's log where it is and the program goes on writing.
+    ASSERT_TRUE(LockDataFile(file));
+    TDatabase program;
+    program.Open(file, DatabasePassword());
+    program.Execute(QStringLiteral("insert into AlamContext(ReMark) values ('in the log')"));
+    const ToolRun r = RunTool({QStringLiteral("--check"), file});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("ok\n"));
+    EXPECT_GT(QFileInfo(file + QStringLiteral("-wal")).size(), 0);
+    program.Execute(QStringLiteral("insert into AlamContext(ReMark) values ('after the check')"));
+    program.Close();
+    ReleaseDataFile(file);
+    EXPECT_EQ(RunTool({file, QStringLiteral("select count(*) from AlamContext")}).out,
+              QStringLiteral("count(*)\n2\n"));
 }
