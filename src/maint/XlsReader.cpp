@@ -78,6 +78,11 @@ QString CellText(const FreeXL_CellValue& v) {
 } // namespace
 
 TSheetTable ReadXlsFile(const QString& path) {
+    // Formula results and booleans, which freexl leaves empty or gives as numbers. Reading them first also
+    // walks the compound file's structure, so a damaged one is refused before freexl sees it.
+    const std::optional<std::vector<TXlsCellText>> formulaCells = ReadXlsFormulaCells(path);
+    if (!formulaCells)
+        throw EAppError(QStringLiteral("无法读取工作簿“%1”：文件已损坏或格式不受支持").arg(path));
     const TXls xls(path);
     unsigned int sheets = 0;
     xls.Check(freexl_get_info(xls.Handle(), FREEXL_BIFF_SHEET_COUNT, &sheets));
@@ -88,9 +93,8 @@ TSheetTable ReadXlsFile(const QString& path) {
     unsigned short columns = 0;
     xls.Check(freexl_worksheet_dimensions(xls.Handle(), &rows, &columns));
 
-    // Formula results and booleans, which freexl leaves empty or gives as numbers.
     QHash<quint64, QString> records;
-    for (const TXlsCellText& c : ReadXlsFormulaCells(path))
+    for (const TXlsCellText& c : *formulaCells)
         records.insert(quint64(c.row) << 16 | c.column, c.text);
     auto text = [&](unsigned int row, unsigned short col, const FreeXL_CellValue& v) {
         const auto it = records.constFind(quint64(row) << 16 | col);

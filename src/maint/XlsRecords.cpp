@@ -99,7 +99,10 @@ QByteArray WorkbookStream(const QByteArray& file) {
     for (qsizetype at = 0; at + 128 <= dir.Size(); at += 128) {
         const int nameBytes = dir.U16(at + 0x40);
         const int type = dir.U8(at + 0x42);
-        if (nameBytes < 2 || nameBytes > 64) continue;
+        // A name holds at most 32 UTF-16 units with its terminator; freexl trusts this length and reads
+        // past the name when it is larger, so such a file is damaged, not a name to skip.
+        if (nameBytes > 64 || nameBytes % 2) throw TBadFile();
+        if (nameBytes < 2) continue;
         const QByteArray raw = dir.Mid(at, nameBytes - 2);
         const QString name =
             QString::fromUtf16(reinterpret_cast<const char16_t*>(raw.constData()), raw.size() / 2);
@@ -232,12 +235,19 @@ std::vector<TXlsCellText> Scan(const QByteArray& streamBytes) {
 
 } // namespace
 
-std::vector<TXlsCellText> ReadXlsFormulaCells(const QString& path) {
+std::optional<std::vector<TXlsCellText>> ReadXlsFormulaCells(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    QByteArray stream;
     try {
-        return Scan(WorkbookStream(file.readAll()));
+        stream = WorkbookStream(file.readAll());
     } catch (const TBadFile&) {
-        return {};
+        return std::nullopt;
+    }
+    // Records that cannot be followed give no cells; freexl's values stand for them.
+    try {
+        return Scan(stream);
+    } catch (const TBadFile&) {
+        return std::vector<TXlsCellText>();
     }
 }

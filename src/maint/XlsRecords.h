@@ -3,6 +3,7 @@
 // (which it gives as numbers). Read straight from the workbook's records.
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 struct TXlsCellText {
@@ -11,6 +12,8 @@ struct TXlsCellText {
     QString text; // as a person sees it; empty for an empty result
 };
 
-// The formula and boolean cells of the first worksheet with their texts; empty when the file is not an
-// Excel 97-2003 workbook or cannot be followed (the caller keeps what freexl read).
-std::vector<TXlsCellText> ReadXlsFormulaCells(const QString& path);
+// The formula and boolean cells of the first worksheet with their texts. Nothing (nullopt) when the file
+// is not a compound file whose sectors, chains and directory can be followed to a "Workbook" stream: such
+// a file is damaged and must not reach freexl, which trusts lengths it reads. Records that end early in a
+// sound stream give the cells read before them.
+std::optional<std::vector<TXlsCellText>> ReadXlsFormulaCells(const QString& path);

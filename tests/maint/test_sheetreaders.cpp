@@ -18,6 +18,12 @@ QString Fixture(const char* name) {
     return QStringLiteral(BK_FIXTURES) + QString::fromUtf8(name);
 }
 
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly)) << path.toStdString();
+    out.write(bytes);
+}
+
 // Rows as "cell|cell|...", an empty cell as "∅".
 QStringList Texts(const TSheetTable& t) {
     QStringList rows;
@@ -182,26 +188,75 @@ TEST_F(XlsxWriterWorkbook, UnreadableFilesNameTheReason) {
     }
 }
 
-// A damaged binary workbook: the record reader gives up quietly at every length, and what freexl makes of
-// it is either a table or a reason.
+// A damaged binary workbook is refused with a reason or read as a table, never read past its bounds
+// (scripts/sanitize.sh runs this under AddressSanitizer): the compound file's structure is walked before
+// freexl, which trusts the lengths it finds, sees the file.
 TEST_F(XlsxWriterWorkbook, DamagedBinaryWorkbooksNeverCrash) {
     QFile f(Fixture("formulas.xls"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray whole = f.readAll();
-    EXPECT_EQ(ReadXlsFormulaCells(Fixture("formulas.xls")).size(), 8u);
+    ASSERT_TRUE(ReadXlsFormulaCells(Fixture("formulas.xls")));
+    EXPECT_EQ(ReadXlsFormulaCells(Fixture("formulas.xls"))->size(), 8u);
+    int refused = 0;
     for (qsizetype cut = 0; cut < whole.size(); cut += 97) {
         const QString path = Dir() + QStringLiteral("cut%1.xls").arg(cut);
-        QFile out(path);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         QByteArray bytes = whole.left(cut);
         bytes += QByteArray(whole.size() - cut, '\xFF'); // the rest overwritten
-        out.write(bytes);
-        out.close();
-        (void)ReadXlsFormulaCells(path);
+        WriteBytes(path, bytes);
+        const bool sound = ReadXlsFormulaCells(path).has_value();
         try {
             ReadSheetFile(path);
         } catch (const EAppError& e) {
-            EXPECT_FALSE(e.Message().isEmpty());
+            EXPECT_TRUE(e.Message().contains(path)) << e.what();
+            ++refused;
+            continue;
+        }
+        EXPECT_TRUE(sound) << "a workbook whose structure cannot be followed was read, cut at " << cut;
+    }
+    EXPECT_GT(refused, 0);
+    // Single damaged bytes anywhere, in the structure or in the records.
+    for (const char* name : {"formulas.xls", "goods_xlwt.xls"}) {
+        QFile g(Fixture(name));
+        ASSERT_TRUE(g.open(QIODevice::ReadOnly));
+        const QByteArray good = g.readAll();
+        for (qsizetype at = 0; at < good.size(); at += 13) {
+            const QString path = Dir() + QStringLiteral("flip%1.xls").arg(at);
+            QByteArray bytes = good;
+            bytes[at] = char(bytes[at] ^ 0xA5);
+            WriteBytes(path, bytes);
+            try {
+                ReadSheetFile(path);
+            } catch (const EAppError& e) {
+                EXPECT_TRUE(e.Message().contains(path)) << e.what();
+            }
+        }
+    }
+}
+
+// A directory entry whose name claims more than its 64 bytes: freexl would read past the name on its
+// stack, so the file is refused as damaged before it gets there.
+TEST_F(XlsxWriterWorkbook, ADirectoryNameLongerThanItsEntryIsRefused) {
+    QFile f(Fixture("formulas.xls"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray bytes = f.readAll();
+    const auto u32 = [&](int at) {
+        return quint32(quint8(bytes[at])) | quint32(quint8(bytes[at + 1])) << 8 |
+               quint32(quint8(bytes[at + 2])) << 16 | quint32(quint8(bytes[at + 3])) << 24;
+    };
+    const qsizetype root = (qsizetype(u32(0x30)) + 1) * 512; // the first directory sector, 512-byte sectors
+    ASSERT_LT(root + 128, bytes.size());
+    for (const int nameBytes : {66, 0x4000, 0xFFFF}) {
+        SCOPED_TRACE(nameBytes);
+        bytes[root + 0x40] = char(nameBytes & 0xFF);
+        bytes[root + 0x41] = char(nameBytes >> 8);
+        const QString path = Dir() + QStringLiteral("name%1.xls").arg(nameBytes);
+        WriteBytes(path, bytes);
+        EXPECT_FALSE(ReadXlsFormulaCells(path).has_value());
+        try {
+            ReadSheetFile(path);
+            ADD_FAILURE() << "read";
+        } catch (const EAppError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("无法读取工作簿“%1”：文件已损坏或格式不受支持").arg(path));
         }
     }
 }
@@ -214,12 +269,9 @@ TEST_F(XlsxWriterWorkbook, DamagedOpenXmlWorkbooksEndWithAReason) {
     int refused = 0;
     for (qsizetype at = 0; at < whole.size(); at += 61) {
         const QString path = Dir() + QStringLiteral("bad%1.xlsx").arg(at);
-        QFile out(path);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         QByteArray bytes = whole;
         bytes[at] = char(bytes[at] ^ 0x5A);
-        out.write(bytes);
-        out.close();
+        WriteBytes(path, bytes);
         try {
             ReadSheetFile(path);
         } catch (const EAppError& e) {
