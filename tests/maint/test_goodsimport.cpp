@@ -71,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TImportCase{"goods_openpyxl.xlsx", kTyped}, TImportCase{"goods_lo.xlsx", kTyped},
                       TImportCase{"goods_lo.xls", kTyped}, TImportCase{"goods_xlwt.xls", kTyped},
                       TImportCase{"goods_utf8.csv", kText}, TImportCase{"goods_utf8_bom.csv", kText},
-                      TImportCase{"goods_gb18030.csv", kText}));
+                      TImportCase{"goods_gb18030.csv", kText}),
+    [](const ::testing::TestParamInfo<TImportCase>& info) { return FileCaseName(info.param.file); });
 
 TEST_F(GoodsImport, MissingTickedColumnImportsNothingAndNamesIt) {
     for (const char* file : {"missing_column.xlsx", "missing_column.xls"}) {

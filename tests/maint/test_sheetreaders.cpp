@@ -92,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TReaderCase{"missing_column.xls", {"商品编号", "颜色"}, {"B-1|蓝"}},
                       // A defined name does not replace the first sheet.
                       TReaderCase{"named_range.xlsx", {"商品编号", "商品名称"}, {"N-1|甲", "N-2|乙"}},
-                      TReaderCase{"named_range.xls", {"商品编号", "商品名称"}, {"N-1|甲", "N-2|乙"}}));
+                      TReaderCase{"named_range.xls", {"商品编号", "商品名称"}, {"N-1|甲", "N-2|乙"}}),
+    [](const ::testing::TestParamInfo<TReaderCase>& info) { return FileCaseName(info.param.file); });
 
 TEST(NumberText, WholeNumbersPlainOthersShortest) {
     const std::vector<std::pair<double, QString>> cases{{6901234567892.0, "6901234567892"},

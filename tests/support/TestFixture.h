@@ -7,9 +7,21 @@
 #include <QDateTime>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cctype>
 #include <deque>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
+
+// A table case named by its fixture file in test names, which take letters, digits and "_" only:
+// "goods_lo.xls" becomes "goods_lo_xls".
+inline std::string FileCaseName(const char* file) {
+    std::string name(file);
+    std::replace_if(
+        name.begin(), name.end(), [](unsigned char c) { return !std::isalnum(c); }, '_');
+    return name;
+}
 
 struct TShownMessage {
     TMessageKind kind;
