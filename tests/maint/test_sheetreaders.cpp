@@ -24,6 +24,33 @@ void WriteBytes(const QString& path, const QByteArray& bytes) {
     out.write(bytes);
 }
 
+QByteArray FixtureBytes(const char* name) {
+    QFile f(Fixture(name));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+    return f.readAll();
+}
+
+// Reads copies of a fixture with one byte changed every step bytes; each is read or refused with a reason
+// that names it. Returns how many were refused.
+int ReadWithDamagedBytes(const QString& dir, const char* name, qsizetype step) {
+    const QByteArray good = FixtureBytes(name);
+    EXPECT_FALSE(good.isEmpty());
+    int refused = 0;
+    for (qsizetype at = 0; at < good.size(); at += step) {
+        const QString path = dir + QStringLiteral("flip%1-").arg(at) + QString::fromUtf8(name);
+        QByteArray bytes = good;
+        bytes[at] = char(bytes[at] ^ 0x5A);
+        WriteBytes(path, bytes);
+        try {
+            ReadSheetFile(path);
+        } catch (const EAppError& e) {
+            EXPECT_TRUE(e.Message().contains(path)) << e.what();
+            ++refused;
+        }
+    }
+    return refused;
+}
+
 // Rows as "cell|cell|...", an empty cell as "∅".
 QStringList Texts(const TSheetTable& t) {
     QStringList rows;
@@ -193,9 +220,8 @@ TEST_F(XlsxWriterWorkbook, UnreadableFilesNameTheReason) {
 // (scripts/sanitize.sh runs this under AddressSanitizer): the compound file's structure is walked before
 // freexl, which trusts the lengths it finds, sees the file.
 TEST_F(XlsxWriterWorkbook, DamagedBinaryWorkbooksNeverCrash) {
-    QFile f(Fixture("formulas.xls"));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray whole = f.readAll();
+    const QByteArray whole = FixtureBytes("formulas.xls");
+    ASSERT_FALSE(whole.isEmpty());
     ASSERT_TRUE(ReadXlsFormulaCells(Fixture("formulas.xls")));
     EXPECT_EQ(ReadXlsFormulaCells(Fixture("formulas.xls"))->size(), 8u);
     int refused = 0;
@@ -216,30 +242,15 @@ TEST_F(XlsxWriterWorkbook, DamagedBinaryWorkbooksNeverCrash) {
     }
     EXPECT_GT(refused, 0);
     // Single damaged bytes anywhere, in the structure or in the records.
-    for (const char* name : {"formulas.xls", "goods_xlwt.xls"}) {
-        QFile g(Fixture(name));
-        ASSERT_TRUE(g.open(QIODevice::ReadOnly));
-        const QByteArray good = g.readAll();
-        for (qsizetype at = 0; at < good.size(); at += 13) {
-            const QString path = Dir() + QStringLiteral("flip%1.xls").arg(at);
-            QByteArray bytes = good;
-            bytes[at] = char(bytes[at] ^ 0xA5);
-            WriteBytes(path, bytes);
-            try {
-                ReadSheetFile(path);
-            } catch (const EAppError& e) {
-                EXPECT_TRUE(e.Message().contains(path)) << e.what();
-            }
-        }
-    }
+    ReadWithDamagedBytes(Dir(), "formulas.xls", 13);
+    ReadWithDamagedBytes(Dir(), "goods_xlwt.xls", 13);
 }
 
 // A directory entry whose name claims more than its 64 bytes: freexl would read past the name on its
 // stack, so the file is refused as damaged before it gets there.
 TEST_F(XlsxWriterWorkbook, ADirectoryNameLongerThanItsEntryIsRefused) {
-    QFile f(Fixture("formulas.xls"));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    QByteArray bytes = f.readAll();
+    QByteArray bytes = FixtureBytes("formulas.xls");
+    ASSERT_FALSE(bytes.isEmpty());
     const auto u32 = [&](int at) {
         return quint32(quint8(bytes[at])) | quint32(quint8(bytes[at + 1])) << 8 |
                quint32(quint8(bytes[at + 2])) << 16 | quint32(quint8(bytes[at + 3])) << 24;
@@ -264,21 +275,5 @@ TEST_F(XlsxWriterWorkbook, ADirectoryNameLongerThanItsEntryIsRefused) {
 
 // A damaged zip or XML part ends the reading with a reason instead of waiting for data that never comes.
 TEST_F(XlsxWriterWorkbook, DamagedOpenXmlWorkbooksEndWithAReason) {
-    QFile f(Fixture("formulas.xlsx"));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray whole = f.readAll();
-    int refused = 0;
-    for (qsizetype at = 0; at < whole.size(); at += 61) {
-        const QString path = Dir() + QStringLiteral("bad%1.xlsx").arg(at);
-        QByteArray bytes = whole;
-        bytes[at] = char(bytes[at] ^ 0x5A);
-        WriteBytes(path, bytes);
-        try {
-            ReadSheetFile(path);
-        } catch (const EAppError& e) {
-            EXPECT_TRUE(e.Message().contains(path)) << e.what();
-            ++refused;
-        }
-    }
-    EXPECT_GT(refused, 0);
+    EXPECT_GT(ReadWithDamagedBytes(Dir(), "formulas.xlsx", 61), 0);
 }
