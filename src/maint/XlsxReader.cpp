@@ -32,6 +32,8 @@ public:
 protected:
     qint64 readData(char* data, qint64 maxSize) override {
         if (m_left == 0) return -1;
+        // QIODevice asks for nothing at times (a read that its buffer already served); that is no end.
+        if (maxSize <= 0) return 0;
         const zip_int64_t got = zip_fread(m_file, data, zip_uint64_t(std::min(maxSize, m_left)));
         if (got <= 0) {
             m_left = 0; // a damaged part ends here; the XML reader reports what it lacks

@@ -200,6 +200,31 @@ TEST_F(XlsxWriterWorkbook, InlineStringsDatesAndBooleans) {
     EXPECT_EQ(Texts(t), QStringList({"甲|∅|2023-05-06|FALSE", "42|∅|2023-05-06 08:30:00|∅"}));
 }
 
+// Parts far larger than one read of the zip stream (shared strings and sheet of some hundred kilobytes)
+// are read to their ends, whatever sizes the XML reader asks for.
+TEST_F(XlsxWriterWorkbook, ALargeWorkbookIsReadWhole) {
+    const QString path = Dir() + "large.xlsx";
+    const int rows = 20000;
+    lxw_workbook* wb = workbook_new(QFile::encodeName(path).constData());
+    lxw_worksheet* ws = workbook_add_worksheet(wb, "商品");
+    worksheet_write_string(ws, 0, 0, "商品名称", nullptr);
+    worksheet_write_string(ws, 0, 1, "数量", nullptr);
+    for (int i = 0; i < rows; ++i) {
+        worksheet_write_string(ws, lxw_row_t(i + 1), 0,
+                               QStringLiteral("商品%1号").arg(i).toUtf8().constData(), nullptr);
+        worksheet_write_number(ws, lxw_row_t(i + 1), 1, i, nullptr);
+    }
+    ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
+
+    const TSheetTable t = ReadSheetFile(path);
+    EXPECT_EQ(t.Header, QStringList({"商品名称", "数量"}));
+    ASSERT_EQ(t.RowCount(), rows);
+    for (const int i : {0, 1, 4567, rows / 2, rows - 1}) {
+        EXPECT_EQ(t.Cell(i, 0), QStringLiteral("商品%1号").arg(i)) << i;
+        EXPECT_EQ(t.Cell(i, 1), QString::number(i)) << i;
+    }
+}
+
 TEST_F(XlsxWriterWorkbook, UnreadableFilesNameTheReason) {
     const QString junk = Dir() + "junk.xlsx";
     QFile f(junk);
