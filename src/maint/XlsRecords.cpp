@@ -64,7 +64,8 @@ QByteArray WorkbookStream(const QByteArray& file) {
         if (s < 0xFFFFFFFA) fatSectors.push_back(s);
     }
     // A damaged file may chain its sectors in a circle: no chain is longer than the file has sectors.
-    const uint64_t fileSectors = uint64_t(file.size()) / uint64_t(sector);
+    // Some writers leave the last sector short of its full size; it counts all the same.
+    const uint64_t fileSectors = (uint64_t(file.size()) + uint64_t(sector) - 1) / uint64_t(sector);
     uint32_t difat = f.U32(0x44);
     for (uint64_t guard = 0; difat < 0xFFFFFFFA; ++guard) {
         if (guard >= fileSectors) throw TBadFile();
@@ -77,9 +78,12 @@ QByteArray WorkbookStream(const QByteArray& file) {
     }
     if (fatSectors.size() > fileSectors) throw TBadFile();
     std::vector<uint32_t> fat;
-    for (uint32_t s : fatSectors)
-        for (qsizetype i = 0; i < sector / 4; ++i)
+    for (uint32_t s : fatSectors) {
+        if (sectorAt(s) >= file.size()) throw TBadFile();
+        // Entries past a short last sector's end are free sectors.
+        for (qsizetype i = 0; i < sector / 4 && sectorAt(s) + i * 4 + 4 <= file.size(); ++i)
             fat.push_back(f.U32(sectorAt(s) + i * 4));
+    }
 
     auto chain = [&](uint32_t start, const std::vector<uint32_t>& table, auto&& read) {
         QByteArray out;
@@ -90,7 +94,10 @@ QByteArray WorkbookStream(const QByteArray& file) {
         }
         return out;
     };
-    auto bigSector = [&](uint32_t n) { return f.Mid(sectorAt(n), sector); };
+    auto bigSector = [&](uint32_t n) {
+        if (sectorAt(n) >= file.size()) throw TBadFile();
+        return file.mid(sectorAt(n), sector); // the last one may be short
+    };
 
     const TBytes dir(chain(f.U32(0x30), fat, bigSector));
     uint32_t rootStart = kEndOfChain, bookStart = kEndOfChain;

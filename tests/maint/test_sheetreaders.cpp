@@ -271,6 +271,23 @@ TEST_F(XlsxWriterWorkbook, DamagedBinaryWorkbooksNeverCrash) {
     ReadWithDamagedBytes(Dir(), "goods_xlwt.xls", 13);
 }
 
+// Writers may leave the file's last sector short of its size; freexl reads such a file, and so does the
+// walk of the structure before it.
+TEST_F(XlsxWriterWorkbook, AShortLastSectorIsNoDamage) {
+    for (const char* name : {"formulas.xls", "goods_lo.xls"}) {
+        SCOPED_TRACE(name);
+        const QByteArray whole = FixtureBytes(name);
+        ASSERT_TRUE(whole.endsWith(QByteArray(8, '\0')));
+        const QString path = Dir() + QStringLiteral("short-") + QString::fromUtf8(name);
+        WriteBytes(path, whole.chopped(8));
+        const TSheetTable full = ReadSheetFile(Fixture(name));
+        const TSheetTable shorter = ReadSheetFile(path);
+        EXPECT_EQ(shorter.Header, full.Header);
+        EXPECT_EQ(Texts(shorter), Texts(full));
+        EXPECT_GT(full.RowCount(), 0);
+    }
+}
+
 // A directory entry whose name claims more than its 64 bytes: freexl would read past the name on its
 // stack, so the file is refused as damaged before it gets there.
 TEST_F(XlsxWriterWorkbook, ADirectoryNameLongerThanItsEntryIsRefused) {
