@@ -1,10 +1,11 @@
 // Times the stock documents and the movement history on 100,000 goods and 1,000,000 movements: opening a
 // document over a group of 10,000 goods and over all goods, booking 10,000 and 100,000 rows (stock in and
-// stocktake), and a month of the history with its totals beside the same statement stepped through raw
-// SQLite.
+// stocktake, each beside the same statements run as one script by raw SQLite), and a month of the history
+// with its totals beside the same statement stepped through raw SQLite.
 #include "BenchSupport.h"
 #include "common/Seams.h"
 #include "controls/CardDBGrid.h"
+#include "data/MD.h"
 #include "stock/BaseStor.h"
 #include "stock/QStor.h"
 #include "stock/StorIn.h"
@@ -106,6 +107,26 @@ int main(int argc, char** argv) {
         form->btnOK()->click();
         return t.nsecsElapsed() / 1e6;
     };
+    // The same statements as one script stepped by SQLite itself, without the window, the batch's checks
+    // and the list that follows the booking.
+    auto rawScript = [&](TFormBaseStor* form, TStorKind kind) {
+        const std::vector<TStorRow>& rows = form->Model()->Rows();
+        std::vector<double> times;
+        for (int i = 0; i < 3; ++i) {
+            std::vector<QString> quantities;
+            for (const TStorRow& row : rows)
+                quantities.push_back(kind == TStorKind::Ok ? QString::number(row.Stock.toLongLong() + 1 + i)
+                                                           : QStringLiteral("1"));
+            QString script = StorBookingBatch(kind, rows, quantities);
+            script.replace(QString::fromLatin1(BatchSeparator), QStringLiteral(";"));
+            const QByteArray sql = "BEGIN;" + script.toUtf8() + ";COMMIT;";
+            QElapsedTimer t;
+            t.start();
+            RawExec(sql.constData());
+            times.push_back(t.nsecsElapsed() / 1e6);
+        }
+        return median(times);
+    };
     {
         TFormStorIn in;
         in.show();
@@ -116,6 +137,9 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 3; ++i)
             big.push_back(book(&in, QStringLiteral("全部商品"), TStorKind::In));
         Line("stock_in_100000", median(big), "ms", "5000");
+        const double rawMs = rawScript(&in, TStorKind::In);
+        Line("stock_in_100000_raw_sqlite", rawMs, "ms");
+        std::printf("BENCH stock_in_100000_ratio %.2f x\n", median(big) / rawMs);
     }
     {
         TFormStorOk ok;
@@ -127,6 +151,9 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 3; ++i)
             big.push_back(book(&ok, QStringLiteral("全部商品"), TStorKind::Ok));
         Line("stocktake_100000", median(big), "ms", "5000");
+        const double rawMs = rawScript(&ok, TStorKind::Ok);
+        Line("stocktake_100000_raw_sqlite", rawMs, "ms");
+        std::printf("BENCH stocktake_100000_ratio %.2f x\n", median(big) / rawMs);
     }
 
     // A month of stock-in movements; the page's time covers the grid query, fitting and the totals.
