@@ -77,12 +77,16 @@ QByteArray WorkbookStream(const QByteArray& file) {
         difat = f.U32(at + sector - 4);
     }
     if (fatSectors.size() > fileSectors) throw TBadFile();
+    auto bigSector = [&](uint32_t n) {
+        if (sectorAt(n) >= file.size()) throw TBadFile();
+        return file.mid(sectorAt(n), sector); // the last one may be short
+    };
     std::vector<uint32_t> fat;
     for (uint32_t s : fatSectors) {
-        if (sectorAt(s) >= file.size()) throw TBadFile();
         // Entries past a short last sector's end are free sectors.
-        for (qsizetype i = 0; i < sector / 4 && sectorAt(s) + i * 4 + 4 <= file.size(); ++i)
-            fat.push_back(f.U32(sectorAt(s) + i * 4));
+        const TBytes entries(bigSector(s));
+        for (qsizetype at = 0; at + 4 <= entries.Size(); at += 4)
+            fat.push_back(entries.U32(at));
     }
 
     auto chain = [&](uint32_t start, const std::vector<uint32_t>& table, auto&& read) {
@@ -93,10 +97,6 @@ QByteArray WorkbookStream(const QByteArray& file) {
             start = table[start];
         }
         return out;
-    };
-    auto bigSector = [&](uint32_t n) {
-        if (sectorAt(n) >= file.size()) throw TBadFile();
-        return file.mid(sectorAt(n), sector); // the last one may be short
     };
 
     const TBytes dir(chain(f.U32(0x30), fat, bigSector));

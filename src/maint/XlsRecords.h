@@ -14,6 +14,6 @@ struct TXlsCellText {
 
 // The formula and boolean cells of the first worksheet with their texts. Nothing (nullopt) when the file
 // is not a compound file whose sectors, chains and directory can be followed to a "Workbook" stream: such
-// a file is damaged and must not reach freexl, which trusts lengths it reads. Records that end early in a
-// sound stream give the cells read before them.
+// a file is damaged and must not reach freexl, which trusts lengths it reads. A sound stream whose records
+// cannot be followed gives no cells (the caller keeps what freexl read).
 std::optional<std::vector<TXlsCellText>> ReadXlsFormulaCells(const QString& path);

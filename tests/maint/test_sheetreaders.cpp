@@ -247,8 +247,9 @@ TEST_F(XlsxWriterWorkbook, UnreadableFilesNameTheReason) {
 TEST_F(XlsxWriterWorkbook, DamagedBinaryWorkbooksNeverCrash) {
     const QByteArray whole = FixtureBytes("formulas.xls");
     ASSERT_FALSE(whole.isEmpty());
-    ASSERT_TRUE(ReadXlsFormulaCells(Fixture("formulas.xls")));
-    EXPECT_EQ(ReadXlsFormulaCells(Fixture("formulas.xls"))->size(), 8u);
+    const auto cells = ReadXlsFormulaCells(Fixture("formulas.xls"));
+    ASSERT_TRUE(cells);
+    EXPECT_EQ(cells->size(), 8u);
     int refused = 0;
     for (qsizetype cut = 0; cut < whole.size(); cut += 97) {
         const QString path = Dir() + QStringLiteral("cut%1.xls").arg(cut);
