@@ -1,6 +1,6 @@
 // Backup and compaction of a shop's data file: 100,000 goods and 1,000,000 stock movements.
 #include "BenchSupport.h"
-#include "data/DataFileCopy.h"
+#include "data/sqlite/DataFileCopy.h"
 #include "maint/UntCompactDatabase.h"
 
 #include <QCoreApplication>

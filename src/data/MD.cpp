@@ -3,8 +3,8 @@
 #include "common/UException.h"
 #include "common/UntPublic.h"
 #include "data/BatchText.h"
-#include "data/DataFileCopy.h"
-#include "data/EngineInternal.h"
+#include "data/sqlite/DataFileCopy.h"
+#include "data/sqlite/SqliteInternal.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "data/Engine.h"
 
 #include "common/UException.h"
-#include "data/EngineInternal.h"
+#include "data/sqlite/SqliteInternal.h"
 #include "data/JetFunctions.h"
 #include "data/SortText.h"
 

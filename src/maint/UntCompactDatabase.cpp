@@ -1,7 +1,7 @@
 #include "maint/UntCompactDatabase.h"
 
 #include "common/UException.h"
-#include "data/DataFileCopy.h"
+#include "data/sqlite/DataFileCopy.h"
 #include "data/Engine.h"
 
 #include <QFile>

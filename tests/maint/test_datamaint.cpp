@@ -1,7 +1,7 @@
 // Backup, restore, clearing and compaction of the data file, as the dialog and the command line run them.
 #include "common/UException.h"
 #include "common/UntPublic.h"
-#include "data/DataFileCopy.h"
+#include "data/sqlite/DataFileCopy.h"
 #include "data/MD.h"
 #include "data/Schema.h"
 #include "maint/DataMaint.h"

@@ -1,8 +1,8 @@
-#include "data/DataFileCopy.h"
+#include "data/sqlite/DataFileCopy.h"
 
 #include "common/UException.h"
 #include "data/Engine.h"
-#include "data/EngineInternal.h"
+#include "data/sqlite/SqliteInternal.h"
 
 #include <QDir>
 #include <QFile>

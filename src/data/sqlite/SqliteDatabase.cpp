@@ -2,7 +2,7 @@
 
 #include "common/UException.h"
 #include "data/BatchText.h"
-#include "data/EngineInternal.h"
+#include "data/sqlite/SqliteInternal.h"
 #include "data/JetFunctions.h"
 #include "data/JetSql.h"
 #include "data/Schema.h"
