@@ -6,6 +6,7 @@
 #include "data/JetSql.h"
 #include "data/MD.h"
 #include "data/Schema.h"
+#include "data/sqlite/SqliteInternal.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -74,10 +75,15 @@ private:
     QTemporaryDir m_dir;
 };
 
+// The SQLite connection behind gDbAccess, for the same work done through SQLite itself.
+inline sqlite3* RawHandle() {
+    return static_cast<TSqliteBackend&>(gDbAccess->Connection->Backend()).Handle();
+}
+
 // Runs SQLite's own SQL on the open connection; a failure ends the benchmark.
 inline void RawExec(const char* sql) {
     char* err = nullptr;
-    if (sqlite3_exec(gDbAccess->Connection->Handle(), sql, nullptr, nullptr, &err) != SQLITE_OK) {
+    if (sqlite3_exec(RawHandle(), sql, nullptr, nullptr, &err) != SQLITE_OK) {
         std::fprintf(stderr, "%s\n", err);
         std::exit(1);
     }
@@ -94,7 +100,7 @@ inline void StepInsert(sqlite3_stmt* st) {
 
 // The translated statement stepped through the raw API with every value read; returns the row count.
 inline int RawRows(const QString& jetSql) {
-    sqlite3* db = gDbAccess->Connection->Handle();
+    sqlite3* db = RawHandle();
     sqlite3_stmt* st = nullptr;
     const QByteArray sql = TranslateJetSql(jetSql).toUtf8();
     if (sqlite3_prepare_v2(db, sql.constData(), sql.size(), &st, nullptr) != SQLITE_OK) {
@@ -188,7 +194,7 @@ inline void GenerateGoods(int goods, int fields) {
                      .arg(g);
     ExecSql(batch.join(QLatin1String(BatchSeparator)));
 
-    sqlite3* db = gDbAccess->Connection->Handle();
+    sqlite3* db = RawHandle();
     RawExec("BEGIN");
     QString cols = QStringLiteral("GUID,TypeID,商品编号,商品名称,库存,备注");
     QString params = QStringLiteral("?,?,?,?,?,?");
@@ -227,7 +233,7 @@ inline void GenerateGoods(int goods, int fields) {
 // rows (about 85,000 in a month), and stock-out and stocktake rows; goods chosen by stepping a prime through
 // the catalogue.
 inline void GenerateMovements(int movements, int outMovements, int okMovements, int goods) {
-    sqlite3* db = gDbAccess->Connection->Handle();
+    sqlite3* db = RawHandle();
     const double start = DateTimeToDays(QDateTime(QDate(2024, 1, 1), QTime(0, 0)));
     const auto fill = [&](const char* sql, int count, int prime, bool withOld) {
         RawExec("BEGIN");

@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
     TBenchDataFile file;
     for (const char* f : {"规格", "产地", "单位", "单价", "条码", "日期", "颜色"})
         ExecSql(QStringLiteral("alter table Customer add %1 varchar(100)").arg(QString::fromUtf8(f)));
-    Fill(gDbAccess->Connection->Handle());
+    Fill(RawHandle());
 
     const QString sql = QStringLiteral("select * from Customer order by 商品编号");
     TCardDBGrid grid;

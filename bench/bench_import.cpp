@@ -71,7 +71,7 @@ void WriteCsv(const QString& path, int rows) {
 
 // The same rows through one prepared statement, without reading a file.
 void RawInsert(int rows) {
-    sqlite3* db = gDbAccess->Connection->Handle();
+    sqlite3* db = RawHandle();
     RawExec("BEGIN");
     sqlite3_stmt* st = nullptr;
     const QByteArray sql = QStringLiteral("insert into Customer(GUID,TypeID,商品编号,商品名称,%1,%2,%3) "

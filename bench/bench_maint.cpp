@@ -11,7 +11,7 @@ namespace {
 
 // Movements spread over the three tables, with their creation moments over two years.
 void GenerateMovements(int count) {
-    sqlite3* db = gDbAccess->Connection->Handle();
+    sqlite3* db = RawHandle();
     RawExec("BEGIN");
     const char* tables[] = {"insert into StorIn(GUID,SL,CreateDate) values (?,?,?)",
                             "insert into StorOut(GUID,SL,CreateDate) values (?,?,?)",
@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
         QFile::remove(dest);
         sqlite3* out = nullptr;
         sqlite3_open(QFile::encodeName(dest).constData(), &out);
-        sqlite3_backup* b = sqlite3_backup_init(out, "main", gDbAccess->Connection->Handle(), "main");
+        sqlite3_backup* b = sqlite3_backup_init(out, "main", RawHandle(), "main");
         sqlite3_backup_step(b, -1);
         sqlite3_backup_finish(b);
         sqlite3_close(out);

@@ -6,6 +6,7 @@
 #   2. A core file never includes a Qt Widgets header nor a header of the GUI library; tools/ is core only.
 #   3. A folder includes only itself and the folders below it in LAYERS. The order is strict, so no two folders
 #      can include each other: there are no cycles.
+#   4. A database library's header is included only in its back end's folder (BACKEND_HEADERS).
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT SOURCE_DIR OR NOT IS_DIRECTORY "${SOURCE_DIR}/src")
@@ -17,6 +18,9 @@ endif()
 
 # Bottom to top.
 set(LAYERS common data controls tree fields goods stock notes reminders maint app)
+
+# Each database library's header, and the one folder (under src/) whose files may include it.
+set(BACKEND_HEADERS "sqlite3.h=data/sqlite/")
 
 # Known includes that break the order, as "<file> -> <header>", each to be removed by the change that mends it.
 set(KNOWN_EXCEPTIONS)
@@ -79,6 +83,15 @@ function(check_file path key layer lib)
     string(REGEX MATCH "(<[^>]+>|\"[^\"]+\")" target "${line}")
     if(target MATCHES "^<(.+)>$")
       set(header "${CMAKE_MATCH_1}")
+      foreach(entry IN LISTS BACKEND_HEADERS)
+        string(REGEX MATCH "^([^=]+)=(.+)$" _ "${entry}")
+        set(backend_folder "src/${CMAKE_MATCH_2}")
+        string(LENGTH "${backend_folder}" prefix_length)
+        string(SUBSTRING "${key}" 0 ${prefix_length} key_prefix)
+        if(header STREQUAL CMAKE_MATCH_1 AND NOT key_prefix STREQUAL backend_folder)
+          list(APPEND errors "${key}: includes <${header}>, which only ${backend_folder} may include")
+        endif()
+      endforeach()
       if(lib STREQUAL "bookkeep_core")
         string(REGEX REPLACE "^QtWidgets/" "" bare "${header}")
         if(header STREQUAL "QtWidgets" OR header MATCHES "^QtWidgets/" OR

@@ -45,3 +45,124 @@ bool IsTransactionStatement(const QString& statement) {
                                       QStringLiteral("savepoint"), QStringLiteral("release")};
     return words.contains(word);
 }
+
+namespace {
+
+bool IsWordChar(QChar c) {
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c.unicode() > 127;
+}
+
+bool IsAsciiDigit(QChar c) {
+    return c.unicode() >= '0' && c.unicode() <= '9';
+}
+
+} // namespace
+
+bool ShapeOf(const QString& statement, QString& shape, QString& key, QVariantList& values) {
+    shape.clear();
+    key.clear();
+    values.clear();
+    const QChar* s = statement.constData();
+    const qsizetype n = statement.size();
+    shape.reserve(n);
+    bool firstWord = true;
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = s[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            QString value;
+            qsizetype k = i + 1;
+            for (;;) {
+                if (k >= n) return false; // unterminated: the translator says what is wrong
+                if (s[k] == c) {
+                    if (k + 1 < n && s[k + 1] == c) {
+                        value += c;
+                        k += 2;
+                        continue;
+                    }
+                    break;
+                }
+                // A NUL would end the text for the engine; the unbound path takes it out too.
+                if (!s[k].isNull()) value += s[k];
+                ++k;
+            }
+            shape += QLatin1Char('?');
+            key += QLatin1Char('t');
+            values << value;
+            i = k + 1;
+        } else if (c == QLatin1Char('[')) {
+            const qsizetype k = statement.indexOf(QLatin1Char(']'), i);
+            if (k < 0) return false;
+            shape += QStringView(s + i, k - i + 1);
+            i = k + 1;
+        } else if (IsAsciiDigit(c)) {
+            qsizetype k = i;
+            bool real = false;
+            while (k < n && IsAsciiDigit(s[k]))
+                ++k;
+            if (k < n && s[k] == QLatin1Char('.')) {
+                real = true;
+                ++k;
+                while (k < n && IsAsciiDigit(s[k]))
+                    ++k;
+            }
+            if (k < n && (s[k] == QLatin1Char('e') || s[k] == QLatin1Char('E'))) {
+                qsizetype e = k + 1;
+                if (e < n && (s[e] == QLatin1Char('+') || s[e] == QLatin1Char('-'))) ++e;
+                if (e >= n || !IsAsciiDigit(s[e])) return false;
+                while (e < n && IsAsciiDigit(s[e]))
+                    ++e;
+                real = true;
+                k = e;
+            }
+            if (k < n && (IsWordChar(s[k]) || s[k] == QLatin1Char('.'))) return false;
+            const QString text = statement.mid(i, k - i);
+            bool ok = false;
+            if (!real) {
+                const qlonglong whole = text.toLongLong(&ok);
+                if (ok) {
+                    values << whole;
+                    key += QLatin1Char('i');
+                }
+            }
+            if (!ok) { // a real, or a whole number past 64 bits, which the engine reads as a real too
+                const double d = text.toDouble(&ok);
+                if (!ok) return false;
+                values << d;
+                key += QLatin1Char('r');
+            }
+            shape += QLatin1Char('?');
+            i = k;
+        } else if (IsWordChar(c)) {
+            qsizetype k = i;
+            while (k < n && IsWordChar(s[k]))
+                ++k;
+            const QStringView word(s + i, k - i);
+            if (firstWord) {
+                if (word.compare(QLatin1String("insert"), Qt::CaseInsensitive) != 0 &&
+                    word.compare(QLatin1String("update"), Qt::CaseInsensitive) != 0 &&
+                    word.compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)
+                    return false;
+                firstWord = false;
+            } else if (word.size() <= 6) {
+                for (const char* w : {"select", "top", "order", "group", "limit"})
+                    if (word.compare(QLatin1String(w), Qt::CaseInsensitive) == 0) return false;
+            }
+            shape += word;
+            i = k;
+        } else {
+            if (c == QLatin1Char('#') || c == QLatin1Char('?') ||
+                (c == QLatin1Char('.') && i + 1 < n && IsAsciiDigit(s[i + 1])))
+                return false;
+            if (i + 1 < n && ((c == QLatin1Char('-') && s[i + 1] == QLatin1Char('-')) ||
+                              (c == QLatin1Char('/') && s[i + 1] == QLatin1Char('*'))))
+                return false;
+            if (firstWord && !(c.isSpace() || c.category() == QChar::Other_Control)) return false;
+            shape += c;
+            ++i;
+        }
+    }
+    if (firstWord) return false;
+    key.prepend(shape + QChar(1));
+    return true;
+}

@@ -1,7 +1,8 @@
 #pragma once
-// The database engine behind the data file: one SQLite connection that runs the program's Jet SQL, and
-// result sets that hold their rows in memory.
+// The database engine: runs the program's Jet SQL through a back end (data/DbBackend.h; the local data file
+// by default), and result sets that hold their rows in memory.
 #include "common/Currency.h"
+#include "data/DbBackend.h"
 
 #include <QDateTime>
 #include <QString>
@@ -10,16 +11,18 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
-struct sqlite3;
-struct sqlite3_stmt;
 class TResultSet;
 
 class TDatabase {
 public:
-    TDatabase() = default;
+    // A connection to the local data file.
+    TDatabase();
+    explicit TDatabase(std::unique_ptr<IDbBackend> backend);
     ~TDatabase();
     TDatabase(const TDatabase&) = delete;
     TDatabase& operator=(const TDatabase&) = delete;
@@ -31,12 +34,15 @@ public:
     // cannot write.
     void Open(const QString& path, const QString& password, bool checkOnly = false);
     void Close();
-    bool Connected() const { return m_db != nullptr; }
-    const QString& Path() const { return m_path; }
+    bool Connected() const { return m_backend->Connected(); }
+    QString Path() const { return m_backend->Location(); }
 
     // Runs exactly one statement that returns no rows; text holding a second statement is refused.
     // Each ? in the statement takes the next value of params, bound as a value, never spliced into the text.
     void Execute(const QString& jetSql, const QVariantList& params = {});
+    // Runs the statements of a batch, in the caller's transaction. Statements of one shape (the same text
+    // but for their literal values) are translated and prepared once and run with the literals bound.
+    void ExecuteBatch(const QStringList& statements);
     void BeginTrans();
     void CommitTrans();
     void RollbackTrans();
@@ -47,17 +53,19 @@ public:
     // Otherwise the write is refused with "数据文件已被其他程序移动、删除或替换，请重新启动程序。" and so is
     // every later one until the file is opened again. Code that writes the file by other means (another
     // connection, a file copy) opens it again afterwards, or calls AcceptFileAsIs().
-    void CheckFileUnchanged();
-    bool FileLost() const { return m_lost; }
-    void AcceptFileAsIs();
+    void CheckFileUnchanged() { m_backend->CheckUnchanged(); }
+    bool FileLost() const { return m_backend->Lost(); }
+    void AcceptFileAsIs() { m_backend->AcceptAsIs(); }
 
     // Moves everything committed into the data file itself, so that a byte copy of it is complete.
-    void Checkpoint();
+    void Checkpoint() { m_backend->Checkpoint(); }
     // Removes the engine's log files beside a closed data file (before another file is copied over it).
     static void RemoveSideFiles(const QString& path);
 
     // Writes a compacted copy of the open file to destPath (which must not exist).
     void CompactInto(const QString& destPath);
+    // Writes a complete, checked copy of the open database to destPath (a data file with password).
+    void BackupTo(const QString& destPath, const QString& password);
 
     // The engine's full integrity check of a data file, opened without the quick check that Open refuses a
     // damaged file with, and writing nothing: {"ok"} or the problems it finds, one per line (a file too
@@ -65,37 +73,25 @@ public:
     // missing or not a data file of ours throws EEngineError. It may run beside the program.
     static QStringList CheckIntegrity(const QString& path);
 
-    // Makes a new, empty data file from the schema text; refuses an existing path.
-    static void CreateFile(const QString& path, const QString& password, const QString& schemaSql);
+    // Makes a new, empty data file: every step of the schema (Schema.h) in order; refuses an existing path.
+    static void CreateFile(const QString& path, const QString& password);
 
-    sqlite3* Handle() const { return m_db; }
-    // Prepares translated SQL; refuses trailing statements. The caller finalizes.
-    sqlite3_stmt* Prepare(const QString& jetSql, bool translate = true);
-    [[noreturn]] void Fail() const;
+    // Prepares Jet SQL (translated for the back end unless translate is false); refuses trailing
+    // statements and transaction statements.
+    std::unique_ptr<IDbStatement> Prepare(const QString& jetSql, bool translate = true);
+    QString Translate(const QString& jetSql);
+    IDbBackend& Backend() const { return *m_backend; }
+    // Rows into columns of table in one go, in the caller's transaction (see IDbBackend::BulkInsert).
+    int BulkInsert(const QString& table, const QStringList& columns,
+                   const std::function<bool(QVariantList& row)>& nextRow);
+    [[noreturn]] void Fail() const { m_backend->Fail(); }
 
     // Result sets register themselves so that closing the connection closes them.
     void Attach(TResultSet* rs);
     void Detach(TResultSet* rs);
 
 private:
-    struct TFileStamp {
-        bool valid = false;
-        unsigned long long dev = 0, ino = 0;
-        long long size = 0, mtimeNs = 0, ctimeNs = 0;
-        bool operator==(const TFileStamp& o) const {
-            return valid == o.valid && dev == o.dev && ino == o.ino && size == o.size &&
-                   mtimeNs == o.mtimeNs && ctimeNs == o.ctimeNs;
-        }
-    };
-    static TFileStamp StampOf(const QString& path);
-    void LoseFile();
-    static int CommitHook(void* self);
-    static int WalHook(void* self, sqlite3* db, const char* name, int frames);
-
-    sqlite3* m_db = nullptr;
-    QString m_path;
-    TFileStamp m_stamp;
-    bool m_lost = false;
+    std::unique_ptr<IDbBackend> m_backend;
     std::vector<TResultSet*> m_resultSets;
 };
 
@@ -119,10 +115,6 @@ private:
     const TResultSet* m_rs;
     int m_col;
 };
-
-// What a column's declared type says its values are; General for a computed column, which declares none.
-// Number follows SQLite's integer, real and numeric affinities (INTEGER, REAL, NUMBER, CURRENCY, ...).
-enum class TFieldKind { General, DateTime, Boolean, Number, Text };
 
 class TResultSet {
 public:
@@ -189,30 +181,26 @@ private:
     friend class TField;
     friend class TDatabase;
     enum class State { Browse, Edit, Insert };
-    struct Cell {
-        int64_t value; // integer, bits of a double, or offset into the text arena
-        uint32_t length;
-        uint8_t type; // SQLITE_INTEGER / FLOAT / TEXT / BLOB / NULL
-    };
+    using Cell = TCell;
 
     void Clear();
     void Notify();
-    void LoadRow(sqlite3_stmt* stmt, std::vector<Cell>& cells, std::string& arena) const;
     const Cell& CellAt(int row, int column) const;
     const Cell& CurrentCell(int column) const;
     QString CellText(const Cell& c, int column) const;
     QVariant CellValue(const Cell& c) const;
     double CellDouble(const Cell& c) const;
     void CheckColumn(int column) const;
-    void RereadRow(int64_t rowid, size_t physicalRow);
+    void RereadRow(const QVariant& locator, size_t physicalRow);
+    void BindCell(IDbStatement& st, int index, const Cell& c) const;
 
     TDatabase* m_db;
     bool m_active = false;
     QStringList m_names;
     std::vector<TFieldKind> m_kinds;
-    std::vector<std::string> m_originColumns; // table columns behind each field, for updates
-    QString m_table;                          // the one table behind the fields, if any
-    std::vector<Cell> m_cells;                // row-major, physical order
+    std::vector<QString> m_originColumns; // table columns behind each field, for updates
+    QString m_table;                      // the one table behind the fields, if any
+    std::vector<Cell> m_cells;            // row-major, physical order
     std::string m_arena;
     size_t m_garbage = 0;     // bytes of the arena no cell points at any more
     std::vector<int> m_order; // display order → physical row

@@ -1,10 +1,8 @@
 #pragma once
 // Date-time values are day numbers counted from 1899-12-30, the time of day as fraction, as the program's
-// SQL expects them. These helpers convert, and register the SQL functions the program's statements call.
+// SQL expects them. These helpers convert; each back end gives the program's statements its Jet functions.
 #include <QDateTime>
 #include <QString>
-
-struct sqlite3;
 
 double DateTimeToDays(const QDateTime& dt);
 QDateTime DaysToDateTime(double days);
@@ -16,6 +14,3 @@ QString DaysToText(double days);
 QString NumberToText(double value);
 // Jet's Format() for date patterns (yyyy, mm, dd, hh, nn, ss ...), case-insensitive.
 QString FormatDays(double days, const QString& pattern);
-
-// Registers the jet_* functions on a connection; throws EEngineError on failure.
-void RegisterJetFunctions(sqlite3* db);

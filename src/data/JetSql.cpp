@@ -3,6 +3,7 @@
 #include "common/UException.h"
 #include "data/JetFunctions.h"
 #include "data/MD.h"
+#include "data/sqlite/SqliteBackend.h"
 
 #include <QHash>
 #include <QSet>
@@ -10,7 +11,6 @@
 #include <cstring>
 #include <iterator>
 #include <map>
-#include <sqlite3.h>
 #include <vector>
 
 namespace {
@@ -33,7 +33,7 @@ QString Quote(const QString& s) {
     return QLatin1Char('\'') + QuotedSql(s) + QLatin1Char('\'');
 }
 
-std::vector<Tok> Tokenize(const QString& sql) {
+std::vector<Tok> Tokenize(const QString& sql, const ISqlDialect& dialect) {
     std::vector<Tok> out;
     const int n = sql.size();
     int i = 0;
@@ -72,9 +72,7 @@ std::vector<Tok> Tokenize(const QString& sql) {
         } else if (c == QLatin1Char('[')) {
             const int k = sql.indexOf(QLatin1Char(']'), i);
             if (k < 0) throw EEngineError(QStringLiteral("Invalid bracketing of name."));
-            QString name = sql.mid(i + 1, k - i - 1);
-            name.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-            out.push_back({K::Bracket, QLatin1Char('"') + name + QLatin1Char('"')});
+            out.push_back({K::Bracket, dialect.QuoteName(sql.mid(i + 1, k - i - 1))});
             i = k + 1;
         } else if (c == QLatin1Char('#')) {
             const int k = sql.indexOf(QLatin1Char('#'), i + 1);
@@ -217,7 +215,8 @@ const QHash<QString, QString>& FunctionMap() {
 
 class Translator {
 public:
-    Translator(std::vector<Tok> toks, sqlite3* db) : t(std::move(toks)), m_db(db) {}
+    Translator(std::vector<Tok> toks, const ISqlDialect& dialect, ICatalog* catalog)
+        : t(std::move(toks)), m_dialect(dialect), m_catalog(catalog) {}
 
     QString Run() {
         RewriteTop();
@@ -227,18 +226,18 @@ public:
 
 private:
     std::vector<Tok> t;
-    sqlite3* m_db;
+    const ISqlDialect& m_dialect;
+    ICatalog* m_catalog;
     std::map<QString, bool> m_columnWords;
 
     // Whether a bare word names a column of one of the tables the statement mentions (every name in it is
-    // tried as a table; the engine knows which are).
+    // tried as a table; the catalogue knows which are).
     bool IsColumnOfStatement(const QString& word) {
-        if (!m_db) return false;
+        if (!m_catalog) return false;
         const QString key = word.toLower();
         const auto known = m_columnWords.find(key);
         if (known != m_columnWords.end()) return known->second;
         bool found = false;
-        const QByteArray column = word.toUtf8();
         QSet<QString> tried;
         for (const Tok& tok : t) {
             if (tok.kind != K::Ident && tok.kind != K::Bracket) continue;
@@ -247,8 +246,7 @@ private:
                 name = name.mid(1, name.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
             if (tried.contains(name.toLower())) continue;
             tried.insert(name.toLower());
-            if (sqlite3_table_column_metadata(m_db, "main", name.toUtf8().constData(), column.constData(),
-                                              nullptr, nullptr, nullptr, nullptr, nullptr) == SQLITE_OK) {
+            if (m_catalog->HasColumn(name, word)) {
                 found = true;
                 break;
             }
@@ -336,8 +334,7 @@ private:
         const size_t namePos = p++;
         // The column's name is a name, whatever word it is (No, Yes, True, False).
         Tok& nameTok = t[size_t(sig[namePos])];
-        if (nameTok.kind == K::Ident)
-            nameTok = {K::Bracket, QLatin1Char('"') + nameTok.text + QLatin1Char('"')};
+        if (nameTok.kind == K::Ident) nameTok = {K::Bracket, m_dialect.QuoteName(nameTok.text)};
         if (add) {
             // exactly: a type name, optionally (n) or (n,m)
             if (p >= sig.size() || t[size_t(sig[p])].kind != K::Ident) fail();
@@ -574,10 +571,13 @@ private:
 } // namespace
 
 bool IsSqlWord(const QString& word) {
-    const QByteArray utf8 = word.toUtf8();
-    return IsKeyword({K::Ident, word}) || sqlite3_keyword_check(utf8.constData(), utf8.size()) != 0;
+    return IsKeyword({K::Ident, word}) || SqliteDialect().IsReservedWord(word);
 }
 
-QString TranslateJetSql(const QString& jetSql, sqlite3* db) {
-    return Translator(Tokenize(jetSql), db).Run();
+QString TranslateJetSql(const QString& jetSql, const ISqlDialect& dialect, ICatalog* catalog) {
+    return Translator(Tokenize(jetSql, dialect), dialect, catalog).Run();
+}
+
+QString TranslateJetSql(const QString& jetSql) {
+    return TranslateJetSql(jetSql, SqliteDialect(), nullptr);
 }

@@ -4,7 +4,6 @@
 #include "common/UntPublic.h"
 #include "data/BatchText.h"
 #include "data/sqlite/DataFileCopy.h"
-#include "data/sqlite/SqliteInternal.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -72,7 +71,7 @@ void TDbAccess::OpenQuery2(const QString& sql, const QVariantList& params) {
 
 void TDbAccess::CheckStatement(const QString& sql) {
     try {
-        engine_detail::StmtGuard g{Connection->Prepare(sql)};
+        Connection->Prepare(sql);
     } catch (const EEngineError& e) {
         throw EDBException(e.Message(), kQueryError, sql);
     }
@@ -96,15 +95,13 @@ void TDbAccess::ExecBatch(const QString& text) {
         Connection->BeginTrans();
         try {
             // A separator inside quoted text is part of the text a user typed.
-            for (const QString& piece : SplitBatch(text, QLatin1String(BatchSeparator))) {
-                bool blank = true;
+            QStringList pieces = SplitBatch(text, QLatin1String(BatchSeparator));
+            pieces.removeIf([](const QString& piece) {
                 for (const QChar c : piece)
-                    if (!(c.isSpace() || c.category() == QChar::Other_Control)) {
-                        blank = false;
-                        break;
-                    }
-                if (!blank) Connection->Execute(piece);
-            }
+                    if (!(c.isSpace() || c.category() == QChar::Other_Control)) return false;
+                return true;
+            });
+            Connection->ExecuteBatch(pieces);
             Connection->CommitTrans();
         } catch (...) {
             Connection->RollbackTrans();
@@ -140,7 +137,7 @@ void TDbAccess::Backup(const QString& destFile) {
         const QFileInfo dest(destFile);
         if (dest.exists() && dest.canonicalFilePath() == QFileInfo(Connection->Path()).canonicalFilePath())
             throw EAppError(QStringLiteral("The data file cannot be its own backup: '%1'.").arg(destFile));
-        CopyDatabaseTo(Connection->Handle(), destFile, DatabasePassword());
+        Connection->BackupTo(destFile, DatabasePassword());
     } catch (const EAppError& e) {
         throw EDBException(e.Message(), kBackupError, QString());
     }

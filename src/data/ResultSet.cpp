@@ -1,7 +1,6 @@
 #include "data/Engine.h"
 
 #include "common/UException.h"
-#include "data/sqlite/SqliteInternal.h"
 #include "data/JetFunctions.h"
 #include "data/SortText.h"
 
@@ -9,60 +8,23 @@
 #include <cmath>
 #include <cstring>
 
-namespace engine_detail {
+namespace {
 
-QString QuoteIdent(const std::string& name) {
-    QString n = QString::fromStdString(name);
-    n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + n + QLatin1Char('"');
+QString QuoteName(const TDatabase* db, const QString& name) {
+    return db->Backend().Dialect().QuoteName(name);
 }
 
-void BindVariant(sqlite3_stmt* stmt, int index, const QVariant& v) {
-    if (!v.isValid() || v.isNull()) {
-        sqlite3_bind_null(stmt, index);
-        return;
-    }
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-        sqlite3_bind_int(stmt, index, v.toBool() ? -1 : 0);
-        break;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        sqlite3_bind_int64(stmt, index, v.toLongLong());
-        break;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        sqlite3_bind_double(stmt, index, v.toDouble());
-        break;
-    case QMetaType::QDateTime:
-        sqlite3_bind_double(stmt, index, DateTimeToDays(v.toDateTime()));
-        break;
-    case QMetaType::QDate:
-        sqlite3_bind_double(stmt, index, DateTimeToDays(QDateTime(v.toDate(), QTime(0, 0))));
-        break;
-    default: {
-        const QByteArray u = v.toString().toUtf8();
-        sqlite3_bind_text(stmt, index, u.constData(), u.size(), SQLITE_TRANSIENT);
-    }
-    }
-}
-
-void BindParams(sqlite3_stmt* stmt, const QVariantList& params) {
-    if (sqlite3_bind_parameter_count(stmt) != params.size())
+// Binds the values to the statement's placeholders in order; a count that differs is refused.
+void BindParams(IDbStatement& st, const QVariantList& params) {
+    if (st.ParamCount() != params.size())
         throw EEngineError(QStringLiteral("The statement has %1 parameters but %2 values were given.")
-                               .arg(sqlite3_bind_parameter_count(stmt))
+                               .arg(st.ParamCount())
                                .arg(params.size()));
     for (int i = 0; i < params.size(); ++i)
-        BindVariant(stmt, i + 1, params[i]);
+        st.Bind(i, params[i]);
 }
 
-} // namespace engine_detail
-
-using namespace engine_detail;
+} // namespace
 
 namespace {
 
@@ -70,18 +32,6 @@ QString NotFound(const QString& name) {
     return QStringLiteral(
                "Item cannot be found in the collection corresponding to the requested name or ordinal: ") +
            name;
-}
-
-// The declared type's kind, by SQLite's affinity rules (a DATETIME column has numeric affinity but holds day
-// numbers; BOOLEAN holds -1 and 0).
-TFieldKind KindOfDeclaredType(const QString& decl) {
-    const auto has = [&](const char* part) { return decl.contains(QLatin1String(part)); };
-    if (decl.isEmpty()) return TFieldKind::General;
-    if (has("DATE") || has("TIME")) return TFieldKind::DateTime;
-    if (has("BOOL") || decl == QLatin1String("BIT")) return TFieldKind::Boolean;
-    if (has("INT")) return TFieldKind::Number;
-    if (has("CHAR") || has("CLOB") || has("TEXT") || has("BLOB")) return TFieldKind::Text;
-    return TFieldKind::Number;
 }
 
 } // namespace
@@ -92,7 +42,7 @@ QString TField::FieldName() const {
     return m_rs->m_names.value(m_col);
 }
 bool TField::IsNull() const {
-    return m_rs->CurrentCell(m_col).type == SQLITE_NULL;
+    return m_rs->CurrentCell(m_col).kind == TValueKind::Null;
 }
 QString TField::AsString() const {
     return m_rs->CellText(m_rs->CurrentCell(m_col), m_col);
@@ -103,12 +53,12 @@ QVariant TField::Value() const {
 
 int64_t TField::AsLargeInt() const {
     const auto& c = m_rs->CurrentCell(m_col);
-    switch (c.type) {
-    case SQLITE_INTEGER:
+    switch (c.kind) {
+    case TValueKind::Integer:
         return c.value;
-    case SQLITE_FLOAT:
+    case TValueKind::Real:
         return std::llround(m_rs->CellDouble(c));
-    case SQLITE_NULL:
+    case TValueKind::Null:
         return 0;
     default: {
         const QString t = AsString().trimmed();
@@ -126,8 +76,8 @@ int TField::AsInteger() const {
 
 double TField::AsFloat() const {
     const auto& c = m_rs->CurrentCell(m_col);
-    if (c.type == SQLITE_NULL) return 0;
-    if (c.type == SQLITE_INTEGER || c.type == SQLITE_FLOAT) return m_rs->CellDouble(c);
+    if (c.kind == TValueKind::Null) return 0;
+    if (c.kind == TValueKind::Integer || c.kind == TValueKind::Real) return m_rs->CellDouble(c);
     const QString t = AsString();
     bool ok = false;
     double d = t.trimmed().toDouble(&ok);
@@ -138,8 +88,8 @@ double TField::AsFloat() const {
 
 bool TField::AsBoolean() const {
     const auto& c = m_rs->CurrentCell(m_col);
-    if (c.type == SQLITE_NULL) return false;
-    if (c.type == SQLITE_INTEGER || c.type == SQLITE_FLOAT) return m_rs->CellDouble(c) != 0;
+    if (c.kind == TValueKind::Null) return false;
+    if (c.kind == TValueKind::Integer || c.kind == TValueKind::Real) return m_rs->CellDouble(c) != 0;
     const QString t = AsString().trimmed();
     if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return true;
     if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || t.isEmpty()) return false;
@@ -151,8 +101,9 @@ bool TField::AsBoolean() const {
 
 QDateTime TField::AsDateTime() const {
     const auto& c = m_rs->CurrentCell(m_col);
-    if (c.type == SQLITE_NULL) return {};
-    if (c.type == SQLITE_INTEGER || c.type == SQLITE_FLOAT) return DaysToDateTime(m_rs->CellDouble(c));
+    if (c.kind == TValueKind::Null) return {};
+    if (c.kind == TValueKind::Integer || c.kind == TValueKind::Real)
+        return DaysToDateTime(m_rs->CellDouble(c));
     double d = 0;
     if (!ParseDateText(AsString(), d))
         throw EEngineError(QStringLiteral("'%1' is not a valid date and time").arg(AsString()));
@@ -161,12 +112,12 @@ QDateTime TField::AsDateTime() const {
 
 TCurrency TField::AsCurrency() const {
     const auto& c = m_rs->CurrentCell(m_col);
-    switch (c.type) {
-    case SQLITE_NULL:
+    switch (c.kind) {
+    case TValueKind::Null:
         return {};
-    case SQLITE_INTEGER:
+    case TValueKind::Integer:
         return TCurrency::FromUnits(c.value * 10000);
-    case SQLITE_FLOAT:
+    case TValueKind::Real:
         return TCurrency::FromDouble(m_rs->CellDouble(c));
     default: {
         TCurrency out;
@@ -217,59 +168,28 @@ void TResultSet::Open(const QString& jetSql, const QVariantList& params) {
     Open();
 }
 
-void TResultSet::LoadRow(sqlite3_stmt* stmt, std::vector<Cell>& cells, std::string& arena) const {
-    const int n = int(m_names.size());
-    for (int i = 0; i < n; ++i) {
-        Cell c{0, 0, uint8_t(sqlite3_column_type(stmt, i))};
-        switch (c.type) {
-        case SQLITE_INTEGER:
-            c.value = sqlite3_column_int64(stmt, i);
-            break;
-        case SQLITE_FLOAT: {
-            const double d = sqlite3_column_double(stmt, i);
-            std::memcpy(&c.value, &d, sizeof d);
-            break;
-        }
-        case SQLITE_TEXT:
-        case SQLITE_BLOB: {
-            const void* p = c.type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(stmt, i))
-                                                  : sqlite3_column_blob(stmt, i);
-            c.length = uint32_t(sqlite3_column_bytes(stmt, i));
-            c.value = int64_t(arena.size());
-            arena.append(static_cast<const char*>(p), c.length);
-            break;
-        }
-        default:
-            break;
-        }
-        cells.push_back(c);
-    }
-}
-
 void TResultSet::Open() {
     const QString sort = m_sort;
     Clear();
     try {
-        StmtGuard g{m_db->Prepare(CommandText)};
-        BindParams(g.stmt, Params);
-        const int n = sqlite3_column_count(g.stmt);
+        const std::unique_ptr<IDbStatement> st = m_db->Prepare(CommandText);
+        BindParams(*st, Params);
+        const int n = st->ColumnCount();
         bool oneTable = n > 0;
         for (int i = 0; i < n; ++i) {
-            m_names << Utf8(sqlite3_column_name(g.stmt, i));
-            m_kinds.push_back(KindOfDeclaredType(Utf8(sqlite3_column_decltype(g.stmt, i)).toUpper()));
-            const char* table = sqlite3_column_table_name(g.stmt, i);
-            const char* origin = sqlite3_column_origin_name(g.stmt, i);
-            m_originColumns.push_back(origin ? origin : "");
-            if (!table || !origin || (i > 0 && m_table != Utf8(table)))
+            m_names << st->ColumnName(i);
+            m_kinds.push_back(st->ColumnKind(i));
+            const QString table = st->ColumnTable(i);
+            const QString origin = st->ColumnOrigin(i);
+            m_originColumns.push_back(origin);
+            if (table.isEmpty() || origin.isEmpty() || (i > 0 && m_table != table))
                 oneTable = false;
             else
-                m_table = Utf8(table);
+                m_table = table;
         }
         if (!oneTable) m_table.clear();
-        int rc;
-        while ((rc = sqlite3_step(g.stmt)) == SQLITE_ROW)
-            LoadRow(g.stmt, m_cells, m_arena);
-        if (rc != SQLITE_DONE) m_db->Fail();
+        while (st->Step())
+            st->ReadRow(m_cells, m_arena);
     } catch (...) {
         Clear();
         Notify();
@@ -358,32 +278,32 @@ const TResultSet::Cell& TResultSet::CurrentCell(int column) const {
 }
 
 double TResultSet::CellDouble(const Cell& c) const {
-    if (c.type == SQLITE_INTEGER) return double(c.value);
+    if (c.kind == TValueKind::Integer) return double(c.value);
     double d = 0;
     std::memcpy(&d, &c.value, sizeof d);
     return d;
 }
 
 QString TResultSet::CellText(const Cell& c, int column) const {
-    switch (c.type) {
-    case SQLITE_NULL:
+    switch (c.kind) {
+    case TValueKind::Null:
         return {};
-    case SQLITE_INTEGER:
-    case SQLITE_FLOAT:
+    case TValueKind::Integer:
+    case TValueKind::Real:
         if (m_kinds[size_t(column)] == TFieldKind::DateTime) return DaysToText(CellDouble(c));
-        return c.type == SQLITE_INTEGER ? QString::number(c.value) : NumberToText(CellDouble(c));
+        return c.kind == TValueKind::Integer ? QString::number(c.value) : NumberToText(CellDouble(c));
     default:
         return QString::fromUtf8(m_arena.data() + c.value, int(c.length));
     }
 }
 
 QVariant TResultSet::CellValue(const Cell& c) const {
-    switch (c.type) {
-    case SQLITE_NULL:
+    switch (c.kind) {
+    case TValueKind::Null:
         return {};
-    case SQLITE_INTEGER:
+    case TValueKind::Integer:
         return QVariant(qlonglong(c.value));
-    case SQLITE_FLOAT:
+    case TValueKind::Real:
         return QVariant(CellDouble(c));
     default:
         return QVariant(QString::fromUtf8(m_arena.data() + c.value, int(c.length)));
@@ -397,11 +317,11 @@ QVariant TResultSet::Value(int row, int column) const {
     return CellValue(CellAt(row, column));
 }
 bool TResultSet::IsNull(int row, int column) const {
-    return CellAt(row, column).type == SQLITE_NULL;
+    return CellAt(row, column).kind == TValueKind::Null;
 }
 bool TResultSet::IsNumeric(int row, int column) const {
-    const uint8_t type = CellAt(row, column).type;
-    return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+    const TValueKind kind = CellAt(row, column).kind;
+    return kind == TValueKind::Integer || kind == TValueKind::Real;
 }
 
 void TResultSet::SetSort(const QString& sortText) {
@@ -429,7 +349,7 @@ void TResultSet::SetSort(const QString& sortText) {
             textKeys[k].resize(size_t(rows));
             for (int r = 0; r < rows; ++r) {
                 const Cell& c = m_cells[size_t(r) * nCols + size_t(keys[k].column)];
-                if (c.type == SQLITE_TEXT || c.type == SQLITE_BLOB)
+                if (c.kind == TValueKind::Text || c.kind == TValueKind::Blob)
                     textKeys[k][size_t(r)] = QString::fromUtf8(m_arena.data() + c.value, int(c.length));
             }
         }
@@ -438,9 +358,9 @@ void TResultSet::SetSort(const QString& sortText) {
                 const Cell& x = m_cells[size_t(a) * nCols + size_t(keys[k].column)];
                 const Cell& y = m_cells[size_t(b) * nCols + size_t(keys[k].column)];
                 auto rank = [](const Cell& c) {
-                    return c.type == SQLITE_NULL                                  ? 0
-                           : (c.type == SQLITE_INTEGER || c.type == SQLITE_FLOAT) ? 1
-                                                                                  : 2;
+                    return c.kind == TValueKind::Null                                      ? 0
+                           : (c.kind == TValueKind::Integer || c.kind == TValueKind::Real) ? 1
+                                                                                           : 2;
                 };
                 int cmp = rank(x) - rank(y);
                 if (cmp == 0 && rank(x) == 1) {
@@ -485,17 +405,69 @@ void TResultSet::Cancel() {
     m_pending.clear();
 }
 
-void TResultSet::RereadRow(int64_t rowid, size_t physicalRow) {
+void TResultSet::BindCell(IDbStatement& st, int index, const Cell& c) const {
+    switch (c.kind) {
+    case TValueKind::Integer:
+        st.BindInt(index, c.value);
+        break;
+    case TValueKind::Real:
+        st.BindReal(index, CellDouble(c));
+        break;
+    case TValueKind::Text:
+        st.BindText(index, QString::fromUtf8(m_arena.data() + c.value, int(c.length)));
+        break;
+    case TValueKind::Blob:
+        st.Bind(index, QByteArray(m_arena.data() + c.value, int(c.length)));
+        break;
+    default:
+        st.Bind(index, QVariant());
+    }
+}
+
+namespace {
+
+const char* const kCannotLocate =
+    "Row cannot be located for updating. Some values may have been changed since it was last read.";
+
+// The one value of the statement's next row, as the back end gave it (a row locator).
+QVariant SingleValue(IDbStatement& st) {
+    if (!st.Step()) throw EEngineError(QString::fromLatin1(kCannotLocate));
+    std::vector<TCell> cells;
+    std::string arena;
+    st.ReadRow(cells, arena);
+    const TCell& c = cells.at(0);
+    switch (c.kind) {
+    case TValueKind::Integer:
+        return QVariant(qlonglong(c.value));
+    case TValueKind::Real: {
+        double d = 0;
+        std::memcpy(&d, &c.value, sizeof d);
+        return QVariant(d);
+    }
+    case TValueKind::Text:
+        return QVariant(QString::fromUtf8(arena.data() + c.value, int(c.length)));
+    case TValueKind::Blob:
+        return QVariant(QByteArray(arena.data() + c.value, int(c.length)));
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+// Reads the stored row the locator names into physicalRow (a new row when that is past the end).
+void TResultSet::RereadRow(const QVariant& locator, size_t physicalRow) {
     QString cols;
     for (size_t i = 0; i < m_originColumns.size(); ++i)
-        cols += (i ? QStringLiteral(",") : QString()) + QuoteIdent(m_originColumns[i]);
-    StmtGuard g{m_db->Prepare(
-        QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?").arg(cols, QuoteIdent(m_table.toStdString())),
-        false)};
-    sqlite3_bind_int64(g.stmt, 1, rowid);
-    if (sqlite3_step(g.stmt) != SQLITE_ROW) m_db->Fail();
+        cols += (i ? QStringLiteral(",") : QString()) + QuoteName(m_db, m_originColumns[i]);
+    const std::unique_ptr<IDbStatement> st =
+        m_db->Prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3=?")
+                          .arg(cols, QuoteName(m_db, m_table), m_db->Backend().Dialect().RowLocator()),
+                      false);
+    st->Bind(0, locator);
+    if (!st->Step()) throw EEngineError(QString::fromLatin1(kCannotLocate));
     std::vector<Cell> row;
-    LoadRow(g.stmt, row, m_arena);
+    st->ReadRow(row, m_arena);
     const size_t n = m_names.size();
     if (physicalRow * n >= m_cells.size()) {
         m_cells.insert(m_cells.end(), row.begin(), row.end());
@@ -503,7 +475,7 @@ void TResultSet::RereadRow(int64_t rowid, size_t physicalRow) {
     }
     for (size_t i = 0; i < n; ++i) {
         const Cell& old = m_cells[physicalRow * n + i];
-        if (old.type == SQLITE_TEXT || old.type == SQLITE_BLOB) m_garbage += old.length;
+        if (old.kind == TValueKind::Text || old.kind == TValueKind::Blob) m_garbage += old.length;
     }
     std::copy(row.begin(), row.end(), m_cells.begin() + std::ptrdiff_t(physicalRow * n));
     // Rows edited again and again (a note saved per keystroke) leave old texts behind; drop them now and
@@ -512,7 +484,7 @@ void TResultSet::RereadRow(int64_t rowid, size_t physicalRow) {
         std::string arena;
         arena.reserve(m_arena.size() - m_garbage);
         for (Cell& c : m_cells) {
-            if (c.type == SQLITE_TEXT || c.type == SQLITE_BLOB) {
+            if (c.kind == TValueKind::Text || c.kind == TValueKind::Blob) {
                 const int64_t at = int64_t(arena.size());
                 arena.append(m_arena.data() + c.value, c.length);
                 c.value = at;
@@ -527,78 +499,74 @@ void TResultSet::Post() {
     if (m_state == State::Browse) return;
     if (m_table.isEmpty())
         throw EEngineError(QStringLiteral("Cannot update. Database or object is read-only."));
-    const QString table = QuoteIdent(m_table.toStdString());
+    const QString table = QuoteName(m_db, m_table);
+    const QString locator = m_db->Backend().Dialect().RowLocator();
     QStringList cols;
     for (const auto& [col, value] : m_pending)
-        cols << QuoteIdent(m_originColumns[size_t(col)]);
-    auto bindPending = [&](sqlite3_stmt* stmt, int first) {
+        cols << QuoteName(m_db, m_originColumns[size_t(col)]);
+    auto bindPending = [&](IDbStatement& st, int first) {
         int i = first;
         for (const auto& [col, value] : m_pending)
-            BindVariant(stmt, i++, value);
+            st.Bind(i++, value);
         return i;
     };
     const size_t nCols = m_names.size();
-    if (m_state == State::Insert) {
-        const QString sql = cols.isEmpty()
-                                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+    // The write and the read-back are one unit: no other writer comes between them.
+    const bool own = !m_db->InTransaction();
+    if (own) m_db->BeginTrans();
+    try {
+        if (m_state == State::Insert) {
+            const QString sql =
+                (cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
                                 : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                       .arg(table, cols.join(QLatin1Char(',')),
                                            QStringList(QList<QString>(cols.size(), QStringLiteral("?")))
-                                               .join(QLatin1Char(',')));
-        StmtGuard g{m_db->Prepare(sql, false)};
-        bindPending(g.stmt, 1);
-        if (sqlite3_step(g.stmt) != SQLITE_DONE) m_db->Fail();
-        const size_t physical = nCols ? m_cells.size() / nCols : 0;
-        RereadRow(sqlite3_last_insert_rowid(m_db->Handle()), physical);
-        m_order.push_back(int(physical));
-        m_pos = int(m_order.size()) - 1;
-    } else {
-        // Find the row by its values as they were read, as a key-less update does.
-        QString where;
-        for (size_t i = 0; i < nCols; ++i)
-            where += (i ? QStringLiteral(" AND ") : QString()) + QuoteIdent(m_originColumns[i]) +
-                     QStringLiteral(" IS ?");
-        StmtGuard find{
-            m_db->Prepare(QStringLiteral("SELECT rowid FROM %1 WHERE %2 LIMIT 1").arg(table, where), false)};
-        const size_t physical = size_t(m_order[size_t(m_pos)]);
-        for (size_t i = 0; i < nCols; ++i) {
-            const Cell& c = m_cells[physical * nCols + i];
-            const int idx = int(i) + 1;
-            switch (c.type) {
-            case SQLITE_INTEGER:
-                sqlite3_bind_int64(find.stmt, idx, c.value);
-                break;
-            case SQLITE_FLOAT:
-                sqlite3_bind_double(find.stmt, idx, CellDouble(c));
-                break;
-            case SQLITE_TEXT:
-                sqlite3_bind_text(find.stmt, idx, m_arena.data() + c.value, int(c.length), SQLITE_TRANSIENT);
-                break;
-            case SQLITE_BLOB:
-                sqlite3_bind_blob(find.stmt, idx, m_arena.data() + c.value, int(c.length), SQLITE_TRANSIENT);
-                break;
-            default:
-                sqlite3_bind_null(find.stmt, idx);
+                                               .join(QLatin1Char(',')))) +
+                QStringLiteral(" RETURNING ") + locator;
+            const std::unique_ptr<IDbStatement> st = m_db->Prepare(sql, false);
+            bindPending(*st, 0);
+            const QVariant key = SingleValue(*st);
+            while (st->Step()) {
             }
+            const size_t physical = nCols ? m_cells.size() / nCols : 0;
+            RereadRow(key, physical);
+            m_order.push_back(int(physical));
+            m_pos = int(m_order.size()) - 1;
+        } else {
+            // Find the row by its values as they were read, as a key-less update does; a NULL matches only
+            // NULL.
+            const size_t physical = size_t(m_order[size_t(m_pos)]);
+            QString where;
+            std::vector<size_t> bound;
+            for (size_t i = 0; i < nCols; ++i) {
+                const bool null = m_cells[physical * nCols + i].kind == TValueKind::Null;
+                where += (i ? QStringLiteral(" AND ") : QString()) + QuoteName(m_db, m_originColumns[i]) +
+                         (null ? QStringLiteral(" IS NULL") : QStringLiteral("=?"));
+                if (!null) bound.push_back(i);
+            }
+            const std::unique_ptr<IDbStatement> find = m_db->Prepare(
+                QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIMIT 1").arg(locator, table, where), false);
+            for (size_t k = 0; k < bound.size(); ++k)
+                BindCell(*find, int(k), m_cells[physical * nCols + bound[k]]);
+            const QVariant key = SingleValue(*find);
+            if (!cols.isEmpty()) {
+                QStringList sets;
+                for (const QString& c : cols)
+                    sets << c + QStringLiteral("=?");
+                const std::unique_ptr<IDbStatement> upd =
+                    m_db->Prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3=?")
+                                      .arg(table, sets.join(QLatin1Char(',')), locator),
+                                  false);
+                upd->Bind(bindPending(*upd, 0), key);
+                while (upd->Step()) {
+                }
+            }
+            RereadRow(key, physical);
         }
-        const int rc = sqlite3_step(find.stmt);
-        if (rc == SQLITE_DONE)
-            throw EEngineError(QStringLiteral("Row cannot be located for updating. Some values may have been "
-                                              "changed since it was last read."));
-        if (rc != SQLITE_ROW) m_db->Fail();
-        const int64_t rowid = sqlite3_column_int64(find.stmt, 0);
-        if (!cols.isEmpty()) {
-            QStringList sets;
-            for (const QString& c : cols)
-                sets << c + QStringLiteral("=?");
-            StmtGuard upd{m_db->Prepare(
-                QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?").arg(table, sets.join(QLatin1Char(','))),
-                false)};
-            const int next = bindPending(upd.stmt, 1);
-            sqlite3_bind_int64(upd.stmt, next, rowid);
-            if (sqlite3_step(upd.stmt) != SQLITE_DONE) m_db->Fail();
-        }
-        RereadRow(rowid, physical);
+        if (own) m_db->CommitTrans();
+    } catch (...) {
+        if (own) m_db->RollbackTrans();
+        throw;
     }
     m_state = State::Browse;
     m_pending.clear();

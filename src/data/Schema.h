@@ -1,18 +1,18 @@
 #pragma once
-// The one description of the data file's tables, from which a new data file is made.
+// The one description of the database's tables: an ordered list of steps, each bringing a database of one
+// format to the next. A new database is made by every step in order; an older one gets the steps it has not
+// had yet, once, at connect. Each back end applies the same list.
 #include <QString>
+#include <vector>
 
-struct sqlite3;
-
-// SQLite statements, separated by ";", that create every table with its defaults, counters and the rows a new
-// file must hold.
-const QString& SchemaSql();
+struct TSchemaStep {
+    int version;        // the format the step brings a database to
+    const char* sqlite; // the step as SQLite statements separated by ";"
+};
+const std::vector<TSchemaStep>& SchemaSteps();
 
 // Makes a new, empty data file at path with the program's password. Refuses an existing path.
 void CreateDataFile(const QString& path);
 
-// The format of the data files this program makes; older files are brought to it once, at connect.
+// The format of the data files this program makes: the last step's.
 constexpr int kDataFileFormat = 2;
-// Brings an open data file of format fromVersion to kDataFileFormat in one transaction; throws EEngineError
-// with the engine's text and leaves the file as it was when a step fails.
-void UpgradeDataFile(sqlite3* db, int fromVersion);

@@ -4,8 +4,6 @@
 #include "data/MD.h"
 #include "goods/UntGUID.h"
 
-#include <sqlite3.h>
-
 QString ImportFailureMessage(const QString& reason) {
     return QStringLiteral("数据导入失败，失败原因：") + reason;
 }
@@ -39,40 +37,25 @@ int ImportGoods(const TSheetTable& sheet, const QStringList& fields, int groupIn
             columnNames << customer.FieldNames()[at];
         }
     }
-    // One prepared insert for all rows: five times faster than appending each row to an updatable result,
+    // One bulk insert for all rows: five times faster than appending each row to an updatable result,
     // which prepares, writes and reads back every row on its own.
-    QString sql = QStringLiteral("INSERT INTO \"Customer\" (\"GUID\",\"TypeID\"");
-    for (const QString& c : columnNames)
-        sql += QStringLiteral(",\"") + QString(c).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
-               QLatin1Char('"');
-    sql += QStringLiteral(") VALUES (?,?") + QStringLiteral(",?").repeated(columnNames.size()) +
-           QLatin1Char(')');
-    struct TStatement {
-        sqlite3_stmt* stmt;
-        ~TStatement() { sqlite3_finalize(stmt); }
-    } insert{db->Prepare(sql, false)};
-    auto bindText = [&](int index, const QString& text) {
-        sqlite3_bind_text16(insert.stmt, index, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+    const QStringList target = QStringList{QStringLiteral("GUID"), QStringLiteral("TypeID")} + columnNames;
+    int row = 0;
+    const auto nextRow = [&](QVariantList& values) {
+        if (row >= sheet.RowCount()) return false;
+        values << NewGuidText() << groupIndex;
+        for (const int column : columns) {
+            const std::optional<QString> cell = sheet.Cell(row, column);
+            values << (cell ? QVariant(*cell) : QVariant()); // an empty cell stays NULL
+        }
+        ++row;
+        return true;
     };
     db->BeginTrans();
     try {
-        for (int row = 0; row < sheet.RowCount(); ++row) {
-            sqlite3_reset(insert.stmt);
-            bindText(1, NewGuidText());
-            sqlite3_bind_int(insert.stmt, 2, groupIndex);
-            for (size_t i = 0; i < columns.size(); ++i) {
-                const std::optional<QString> cell = sheet.Cell(row, columns[i]);
-                if (cell)
-                    bindText(int(i) + 3, *cell);
-                else
-                    sqlite3_bind_null(insert.stmt, int(i) + 3); // an empty cell stays NULL
-            }
-            if (sqlite3_step(insert.stmt) != SQLITE_DONE) db->Fail();
-        }
-        sqlite3_reset(insert.stmt);
+        db->BulkInsert(QStringLiteral("Customer"), target, nextRow);
         db->CommitTrans();
     } catch (...) {
-        sqlite3_reset(insert.stmt);
         db->RollbackTrans();
         throw;
     }

@@ -3,11 +3,11 @@
 #include "common/UntPublic.h"
 #include "data/MD.h"
 #include "data/Schema.h"
+#include "support/SqliteTestFile.h"
 #include "support/TestFixture.h"
 
 #include <QDir>
 #include <QFile>
-#include <sqlite3.h>
 
 class AccessTest : public TDataFileTest {
 protected:
@@ -61,17 +61,12 @@ TEST_F(AccessTest, FailedBatchLeavesNoTraceInTheFile) {
         EXPECT_TRUE(e.Message().contains(QStringLiteral("Nope")));
     }
     // look from a second connection: nothing was committed
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(DataFile()).constData(), &db, SQLITE_OPEN_READONLY, nullptr),
-              SQLITE_OK);
-    sqlite3_stmt* st = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "select count(*) from AlamContext", -1, &st, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_int(st, 0), 0);
-    sqlite3_finalize(st);
-    EXPECT_NE(sqlite3_prepare_v2(db, "select 新列 from Customer", -1, &st, nullptr), SQLITE_OK);
-    sqlite3_finalize(st);
-    sqlite3_close(db);
+    TDatabase other;
+    other.Open(DataFile(), DatabasePassword(), true);
+    TResultSet count(&other);
+    count.Open(QStringLiteral("select count(*) from AlamContext"));
+    EXPECT_EQ(count.Text(0, 0), QStringLiteral("0"));
+    EXPECT_THROW(other.Prepare(QStringLiteral("select 新列 from Customer")), EEngineError);
     EXPECT_FALSE(gDbAccess->Connection->InTransaction());
 }
 
@@ -256,10 +251,7 @@ TEST_F(ConnectTest, RefusesWhatIsNotOurDataFile) {
     QFile::remove(path);
 
     // an SQLite database, but not ours
-    sqlite3* db = nullptr;
-    sqlite3_open(QFile::encodeName(path).constData(), &db);
-    sqlite3_exec(db, "create table t(x)", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    MakeSqliteFile(path, "create table t(x)");
     Connect();
     EXPECT_FALSE(gDbAccess->Connection->Connected());
     delete gDbAccess;
@@ -267,7 +259,7 @@ TEST_F(ConnectTest, RefusesWhatIsNotOurDataFile) {
     QFile::remove(path);
 
     // ours, with another password
-    TDatabase::CreateFile(path, QStringLiteral("other"), SchemaSql());
+    TDatabase::CreateFile(path, QStringLiteral("other"));
     Connect();
     EXPECT_FALSE(gDbAccess->Connection->Connected());
     EXPECT_TRUE(messages.shown.back().text.contains(QStringLiteral("password")));
@@ -277,9 +269,11 @@ TEST_F(ConnectTest, RefusesWhatIsNotOurDataFile) {
 
     // ours, but of a newer format than this program knows
     CreateDataFile(path);
-    sqlite3_open(QFile::encodeName(path).constData(), &db);
-    sqlite3_exec(db, "update BkMeta set value='99' where key='schema_version'", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    {
+        TDatabase db;
+        db.Open(path, DatabasePassword());
+        db.Execute(QStringLiteral("update BkMeta set value='99' where key='schema_version'"));
+    }
     Connect();
     EXPECT_FALSE(gDbAccess->Connection->Connected());
     EXPECT_TRUE(messages.shown.back().text.contains(QStringLiteral("newer version")));

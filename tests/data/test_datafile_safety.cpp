@@ -7,23 +7,15 @@
 #include "support/TestFixture.h"
 
 #include <QFile>
-#include <sqlite3.h>
 
 namespace {
 
 QString IntegrityOf(const QString& path) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* st = nullptr;
-    QString out;
-    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK &&
-        sqlite3_step(st) == SQLITE_ROW)
-        out = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    else
-        out = QString::fromUtf8(sqlite3_errmsg(db));
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return out;
+    try {
+        return TDatabase::CheckIntegrity(path).join(QLatin1Char('\n'));
+    } catch (const EAppError& e) {
+        return e.Message();
+    }
 }
 
 QString BatchFailure(const QString& batch) {

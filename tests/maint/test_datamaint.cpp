@@ -1,16 +1,16 @@
 // Backup, restore, clearing and compaction of the data file, as the dialog and the command line run them.
 #include "common/UException.h"
 #include "common/UntPublic.h"
-#include "data/sqlite/DataFileCopy.h"
 #include "data/MD.h"
 #include "data/Schema.h"
+#include "data/sqlite/DataFileCopy.h"
 #include "maint/DataMaint.h"
 #include "maint/UntCompactDatabase.h"
+#include "support/SqliteTestFile.h"
 #include "support/TestFixture.h"
 
 #include <QDir>
 #include <QFile>
-#include <sqlite3.h>
 
 namespace {
 
@@ -154,15 +154,9 @@ TEST_F(DataMaintTest, AForeignFileIsRefusedWithFileConnectionAndSafetyCopyUnchan
     // an SQLite file of another program, a file with a wrong password check, plain text, an empty file,
     // a damaged copy of a real data file, a missing file
     const QString other = Dir() + QStringLiteral("other.dat");
-    {
-        sqlite3* db = nullptr;
-        sqlite3_open(QFile::encodeName(other).constData(), &db);
-        sqlite3_exec(db, "create table Customer(x); insert into Customer values (1)", nullptr, nullptr,
-                     nullptr);
-        sqlite3_close(db);
-    }
+    MakeSqliteFile(other, "create table Customer(x); insert into Customer values (1)");
     const QString wrongPass = Dir() + QStringLiteral("wrongpass.dat");
-    TDatabase::CreateFile(wrongPass, QStringLiteral("another"), SchemaSql());
+    TDatabase::CreateFile(wrongPass, QStringLiteral("another"));
     const QString text = Dir() + QStringLiteral("text.dat");
     WriteBytes(text, "just some text");
     const QString empty = Dir() + QStringLiteral("empty.dat");
@@ -253,10 +247,8 @@ TEST_F(DataMaintTest, ClearingIsAllOrNothing) {
     Fill();
     // A trigger that refuses the last delete makes the whole batch fail.
     ExecSql(QStringLiteral("insert into CustomerType(SelfIndex,ParentIndex,TypeName) values (9,0,'锁')"));
-    sqlite3_exec(gDbAccess->Connection->Handle(),
-                 "create trigger keep before delete on CustomerType when old.SelfIndex=9 "
-                 "begin select raise(abort,'locked group'); end",
-                 nullptr, nullptr, nullptr);
+    RunEngineSql(QStringLiteral("create trigger keep before delete on CustomerType when old.SelfIndex=9 "
+                                "begin select raise(abort,'locked group'); end"));
     const QStringList before = Everything();
     try {
         ClearGoodsData();

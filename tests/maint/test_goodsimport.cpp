@@ -6,7 +6,6 @@
 #include "support/TestFixture.h"
 
 #include <QRegularExpression>
-#include <sqlite3.h>
 
 using namespace goods_test;
 
@@ -95,13 +94,8 @@ TEST_F(GoodsImport, EmptySheetsAndHeaderOnlyImportNothing) {
 
 TEST_F(GoodsImport, ARefusedRowRollsBackEveryRow) {
     AddGoods(Guid(1), 0, QStringLiteral("OLD"), QStringLiteral("旧的"));
-    char* error = nullptr;
-    ASSERT_EQ(sqlite3_exec(gDbAccess->Connection->Handle(),
-                           "CREATE TRIGGER refuse BEFORE INSERT ON Customer WHEN NEW.商品名称='橙子' "
-                           "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END",
-                           nullptr, nullptr, &error),
-              SQLITE_OK)
-        << error;
+    RunEngineSql(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Customer WHEN NEW.商品名称='橙子' "
+                                "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END"));
     try {
         ImportGoodsFile(Fixture("goods_lo.xls"), {QStringLiteral("商品名称")}, 5);
         ADD_FAILURE();

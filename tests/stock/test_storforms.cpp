@@ -22,7 +22,6 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <memory>
-#include <sqlite3.h>
 
 using namespace stock_test;
 
@@ -216,13 +215,9 @@ TEST_F(StorFormTest, StocktakeWritesOnlyChangedCounts) {
 }
 
 TEST_F(StorFormTest, AFailingBatchLeavesNothing) {
-    sqlite3_exec(gDbAccess->Connection->Handle(),
-                 QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Customer WHEN NEW.GUID='%1' BEGIN "
+    RunEngineSql(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Customer WHEN NEW.GUID='%1' BEGIN "
                                 "SELECT RAISE(ABORT,'refused'); END")
-                     .arg(Guid(3))
-                     .toUtf8()
-                     .constData(),
-                 nullptr, nullptr, nullptr);
+                     .arg(Guid(3)));
     Open<TFormStorIn>();
     Type("A01", "5");
     Type("B01", "2");

@@ -5,8 +5,6 @@
 #include "stock/UntStor.h"
 #include "support/TestFixture.h"
 
-#include <sqlite3.h>
-
 namespace {
 
 TEST(StorSql, SelectionByGroupAndSearch) {
@@ -98,12 +96,9 @@ TEST_F(SchemaUpgradeTest, NewFilesHaveTheGuidIndexes) {
 TEST_F(SchemaUpgradeTest, AnOlderFileGetsThemOnceAtConnect) {
     // Make the file look like one of the first format, with a movement in it.
     ExecSql(QStringLiteral("insert into StorIn (GUID,SL) values ('G',3)"));
-    sqlite3* db = gDbAccess->Connection->Handle();
-    ASSERT_EQ(sqlite3_exec(db,
-                           "DROP INDEX StorIn_GUID;DROP INDEX StorOut_GUID;DROP INDEX StorOk_GUID;"
-                           "UPDATE BkMeta SET value='1' WHERE key='schema_version'",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    for (const char* sql : {"DROP INDEX StorIn_GUID", "DROP INDEX StorOut_GUID", "DROP INDEX StorOk_GUID",
+                            "UPDATE BkMeta SET value='1' WHERE key='schema_version'"})
+        RunEngineSql(QString::fromLatin1(sql));
     gDbAccess->Connection->Close();
     gDbAccess->Connect();
     ASSERT_TRUE(gDbAccess->Connection->Connected());

@@ -1,5 +1,6 @@
 #include "support/TestFixture.h"
 
+#include "common/UException.h"
 #include "common/UntPublic.h"
 #include "data/MD.h"
 #include "data/Schema.h"
@@ -95,4 +96,14 @@ QStringList TDataFileTest::Rows(const QString& sql) {
         out << fields.join(QLatin1Char('|'));
     }
     return out;
+}
+
+void TDataFileTest::RunEngineSql(const QString& statement) {
+    try {
+        const std::unique_ptr<IDbStatement> st = gDbAccess->Connection->Prepare(statement, false);
+        while (st->Step()) {
+        }
+    } catch (const EAppError& e) {
+        ADD_FAILURE() << e.Message().toStdString();
+    }
 }

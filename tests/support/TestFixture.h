@@ -61,6 +61,9 @@ protected:
     QString DataFile() const { return Dir() + QStringLiteral("bookkeep.dat"); }
     // Runs a query and returns its rows as text, fields joined by "|".
     QStringList Rows(const QString& sql);
+    // Runs one statement in the back end's own SQL, untranslated, on the open connection (a trigger that
+    // makes a write fail, a file made to look older); a failure fails the test.
+    void RunEngineSql(const QString& statement);
 
     TRecordingMessages messages;
     TQueuedFileDialogs dialogs;

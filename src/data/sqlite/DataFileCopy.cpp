@@ -1,7 +1,6 @@
 #include "data/sqlite/DataFileCopy.h"
 
 #include "common/UException.h"
-#include "data/Engine.h"
 #include "data/sqlite/SqliteInternal.h"
 
 #include <QDir>
@@ -102,7 +101,7 @@ QString FreeNameBeside(const QString& near, const QString& prefix) {
 
 void VerifyDataFile(const QString& path, const QString& password) {
     {
-        TDatabase probe;
+        TSqliteBackend probe;
         probe.Open(path, password, true);
         QuickCheck(probe.Handle(), path);
     }

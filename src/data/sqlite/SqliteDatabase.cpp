@@ -1,11 +1,8 @@
-#include "data/Engine.h"
-
 #include "common/UException.h"
-#include "data/BatchText.h"
-#include "data/sqlite/SqliteInternal.h"
-#include "data/JetFunctions.h"
-#include "data/JetSql.h"
 #include "data/Schema.h"
+#include "data/sqlite/DataFileCopy.h"
+#include "data/sqlite/SqliteBackend.h"
+#include "data/sqlite/SqliteInternal.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -40,8 +37,9 @@ const char* const kReadOnlyText = "数据文件或其所在文件夹是只读的
 const char* const kDamagedText = "数据文件已损坏，请用备份恢复。";
 const char* const kForeignText = "这不是本程序的数据文件。";
 
-// The user's explanation of the engine's common failures, with the engine's own words kept in brackets.
-QString Explained(int code, const QString& engineText) {
+} // namespace
+
+QString engine_detail::Explained(int code, const QString& engineText) {
     const char* why = nullptr;
     switch (code & 0xff) {
     case SQLITE_FULL:
@@ -73,23 +71,25 @@ QString Explained(int code, const QString& engineText) {
     return QString::fromUtf8(why) + QStringLiteral("（") + engineText + QStringLiteral("）");
 }
 
+namespace {
+
 bool Writable(const QString& path) {
     return access(QFile::encodeName(path).constData(), W_OK) == 0;
 }
 
 } // namespace
 
-TDatabase::~TDatabase() {
+TSqliteBackend::~TSqliteBackend() {
     Close();
 }
 
-[[noreturn]] void TDatabase::Fail() const {
+[[noreturn]] void TSqliteBackend::Fail() const {
     if (m_lost) throw EEngineError(QString::fromUtf8(kMovedText));
     if (!m_db) throw EEngineError(QStringLiteral("The connection is closed."));
     throw EEngineError(Explained(sqlite3_errcode(m_db), Utf8(sqlite3_errmsg(m_db))));
 }
 
-TDatabase::TFileStamp TDatabase::StampOf(const QString& path) {
+TSqliteBackend::TFileStamp TSqliteBackend::StampOf(const QString& path) {
     TFileStamp s;
     struct stat st {};
     if (stat(QFile::encodeName(path).constData(), &st) != 0) return s;
@@ -102,13 +102,13 @@ TDatabase::TFileStamp TDatabase::StampOf(const QString& path) {
     return s;
 }
 
-void TDatabase::CheckFileUnchanged() {
+void TSqliteBackend::CheckUnchanged() {
     if (!m_db) Fail();
     if (!m_lost && !(StampOf(m_path) == m_stamp)) LoseFile();
     if (m_lost) Fail();
 }
 
-void TDatabase::AcceptFileAsIs() {
+void TSqliteBackend::AcceptAsIs() {
     if (m_db && !m_lost) m_stamp = StampOf(m_path);
 }
 
@@ -116,7 +116,7 @@ void TDatabase::AcceptFileAsIs() {
 // file it opened: when that file was moved or deleted the log goes into it (it is ours alone); when another
 // file was copied into it, the log would damage the copy, so it is neither applied nor left where the next
 // start would apply it.
-void TDatabase::LoseFile() {
+void TSqliteBackend::LoseFile() {
     m_lost = true;
     const TFileStamp now = StampOf(m_path);
     const bool sameFile = now.valid && now.dev == m_stamp.dev && now.ino == m_stamp.ino;
@@ -132,22 +132,22 @@ void TDatabase::LoseFile() {
     QFile::remove(m_path + QStringLiteral("-shm"));
 }
 
-int TDatabase::CommitHook(void* self) {
-    auto* db = static_cast<TDatabase*>(self);
+int TSqliteBackend::CommitHook(void* self) {
+    auto* db = static_cast<TSqliteBackend*>(self);
     if (!db->m_lost && !(StampOf(db->m_path) == db->m_stamp)) db->LoseFile();
     return db->m_lost ? 1 : 0; // non-zero turns the commit into a rollback
 }
 
 // Called after each commit: the engine's own checkpoint (as its default would run it), then the file as
 // the engine left it.
-int TDatabase::WalHook(void* self, sqlite3* handle, const char* name, int frames) {
-    auto* db = static_cast<TDatabase*>(self);
+int TSqliteBackend::WalHook(void* self, sqlite3* handle, const char* name, int frames) {
+    auto* db = static_cast<TSqliteBackend*>(self);
     if (frames >= 1000) sqlite3_wal_checkpoint_v2(handle, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     db->m_stamp = StampOf(db->m_path);
     return SQLITE_OK;
 }
 
-void TDatabase::Open(const QString& path, const QString& password, bool checkOnly) {
+void TSqliteBackend::Open(const QString& path, const QString& password, bool checkOnly) {
     Close();
     if (!QFileInfo(path).isFile()) throw EEngineError(QStringLiteral("Could not find file '%1'.").arg(path));
     if (!checkOnly) {
@@ -220,28 +220,26 @@ void TDatabase::Open(const QString& path, const QString& password, bool checkOnl
     m_lost = false;
     m_stamp = StampOf(path);
     if (!checkOnly) {
-        sqlite3_commit_hook(db, &TDatabase::CommitHook, this);
-        sqlite3_wal_hook(db, &TDatabase::WalHook, this);
+        sqlite3_commit_hook(db, &TSqliteBackend::CommitHook, this);
+        sqlite3_wal_hook(db, &TSqliteBackend::WalHook, this);
     }
 }
 
-void TDatabase::Checkpoint() {
+void TSqliteBackend::Checkpoint() {
     if (!m_db) return;
-    CheckFileUnchanged();
+    CheckUnchanged();
     if (sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) != SQLITE_OK)
         Fail();
     m_stamp = StampOf(m_path);
 }
 
-void TDatabase::RemoveSideFiles(const QString& path) {
+void RemoveDataFileSideFiles(const QString& path) {
     QFile::remove(path + QStringLiteral("-wal"));
     QFile::remove(path + QStringLiteral("-shm"));
     QFile::remove(path + QStringLiteral("-journal"));
 }
 
-void TDatabase::Close() {
-    for (TResultSet* rs : m_resultSets)
-        rs->Close();
+void TSqliteBackend::Close() {
     if (m_db) {
         if (!sqlite3_get_autocommit(m_db)) sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         // Closing moves the log into the file: only into the file as we left it.
@@ -251,25 +249,12 @@ void TDatabase::Close() {
     }
 }
 
-void TDatabase::Attach(TResultSet* rs) {
-    m_resultSets.push_back(rs);
-}
-void TDatabase::Detach(TResultSet* rs) {
-    m_resultSets.erase(std::remove(m_resultSets.begin(), m_resultSets.end(), rs), m_resultSets.end());
-}
-
-sqlite3_stmt* TDatabase::Prepare(const QString& jetSql, bool translate) {
+std::unique_ptr<IDbStatement> TSqliteBackend::Prepare(const QString& text) {
     if (!m_db) Fail();
-    QString text = translate ? TranslateJetSql(jetSql, m_db) : jetSql;
-    // A NUL would end the text for the engine halfway; it is taken out.
-    if (text.contains(QChar(0))) text.remove(QChar(0));
-    if (IsTransactionStatement(text))
-        throw EEngineError(QStringLiteral(
-            "批处理中不能开始或结束事务（BEGIN、COMMIT、END、ROLLBACK、SAVEPOINT、RELEASE）。"));
     const QByteArray sql = text.toUtf8();
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
-    if (sqlite3_prepare_v2(m_db, sql.constData(), sql.size(), &stmt, &tail) != SQLITE_OK) Fail();
+    if (sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &stmt, &tail) != SQLITE_OK) Fail();
     if (!OnlyBlanks(tail)) {
         sqlite3_finalize(stmt);
         throw EEngineError(QStringLiteral("Characters found after end of SQL statement."));
@@ -277,45 +262,38 @@ sqlite3_stmt* TDatabase::Prepare(const QString& jetSql, bool translate) {
     if (!stmt)
         throw EEngineError(QStringLiteral(
             "Invalid SQL statement; expected 'DELETE', 'INSERT', 'PROCEDURE', 'SELECT', or 'UPDATE'."));
-    return stmt;
+    return std::make_unique<TSqliteStatement>(stmt, this);
 }
 
-void TDatabase::Execute(const QString& jetSql, const QVariantList& params) {
-    StmtGuard g{Prepare(jetSql)};
-    BindParams(g.stmt, params);
-    int rc;
-    while ((rc = sqlite3_step(g.stmt)) == SQLITE_ROW) {
-    }
-    if (rc != SQLITE_DONE) Fail();
-}
-
-void TDatabase::BeginTrans() {
-    CheckFileUnchanged();
+void TSqliteBackend::Begin() {
+    CheckUnchanged();
     if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) Fail();
 }
 
-void TDatabase::CommitTrans() {
+void TSqliteBackend::Commit() {
     if (!m_db || sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) Fail();
 }
 
-void TDatabase::RollbackTrans() {
+void TSqliteBackend::Rollback() {
     if (m_db && !sqlite3_get_autocommit(m_db)) sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
-bool TDatabase::InTransaction() const {
+bool TSqliteBackend::InTransaction() const {
     return m_db && !sqlite3_get_autocommit(m_db);
 }
 
-void TDatabase::CompactInto(const QString& destPath) {
+void TSqliteBackend::CompactInto(const QString& destPath) {
     // The copy would be renamed over whatever now lies at the path.
-    CheckFileUnchanged();
-    StmtGuard g{Prepare(QStringLiteral("VACUUM INTO ?"), false)};
+    CheckUnchanged();
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(m_db, "VACUUM INTO ?", -1, &stmt, nullptr) != SQLITE_OK) Fail();
+    StmtGuard g{stmt};
     const QByteArray p = QFile::encodeName(destPath);
-    sqlite3_bind_text(g.stmt, 1, p.constData(), p.size(), SQLITE_TRANSIENT);
+    sqlite3_bind_text(g.stmt, 1, p.constData(), int(p.size()), SQLITE_TRANSIENT);
     if (sqlite3_step(g.stmt) != SQLITE_DONE) Fail();
 }
 
-QStringList TDatabase::CheckIntegrity(const QString& path) {
+QStringList CheckDataFileIntegrity(const QString& path) {
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         throw EEngineError(Explained(SQLITE_CANTOPEN, QStringLiteral("Could not find file '%1'.").arg(path)));
@@ -358,7 +336,7 @@ QStringList TDatabase::CheckIntegrity(const QString& path) {
     return problems;
 }
 
-void TDatabase::CreateFile(const QString& path, const QString& password, const QString& schemaSql) {
+void CreateSqliteDataFile(const QString& path, const QString& password) {
     if (QFileInfo::exists(path)) throw EEngineError(QStringLiteral("File already exists: '%1'.").arg(path));
     sqlite3* db = nullptr;
     const QByteArray name = QFile::encodeName(path);
@@ -372,8 +350,11 @@ void TDatabase::CreateFile(const QString& path, const QString& password, const Q
     QString error;
     try {
         RegisterJetFunctions(db);
-        const QString all = QStringLiteral("PRAGMA application_id=%1;BEGIN;").arg(kApplicationId) +
-                            schemaSql +
+        // Every step of the schema, in order, makes the new file.
+        QString steps;
+        for (const TSchemaStep& step : SchemaSteps())
+            steps += QString::fromUtf8(step.sqlite) + QLatin1Char(';');
+        const QString all = QStringLiteral("PRAGMA application_id=%1;BEGIN;").arg(kApplicationId) + steps +
                             QStringLiteral(";CREATE TABLE BkMeta(key TEXT PRIMARY KEY, value TEXT);"
                                            "INSERT INTO BkMeta VALUES('password','%1');"
                                            "INSERT INTO BkMeta VALUES('schema_version','%2');COMMIT;")
@@ -392,4 +373,37 @@ void TDatabase::CreateFile(const QString& path, const QString& password, const Q
         QFile::remove(path);
         throw EEngineError(error);
     }
+}
+
+void TSqliteBackend::BackupTo(const QString& destPath, const QString& password) {
+    CopyDatabaseTo(m_db, destPath, password);
+}
+
+int TSqliteBackend::BulkInsert(const QString& table, const QStringList& columns,
+                               const std::function<bool(QVariantList& row)>& nextRow) {
+    QStringList names, marks;
+    for (const QString& c : columns) {
+        names << m_dialect.QuoteName(c);
+        marks << QStringLiteral("?");
+    }
+    const std::unique_ptr<IDbStatement> insert = Prepare(
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(m_dialect.QuoteName(table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+    int count = 0;
+    QVariantList row;
+    for (;;) {
+        row.clear();
+        if (!nextRow(row)) break;
+        for (int i = 0; i < int(columns.size()); ++i)
+            insert->Bind(i, i < row.size() ? row[i] : QVariant());
+        while (insert->Step()) {
+        }
+        insert->Reset();
+        ++count;
+    }
+    return count;
+}
+
+std::unique_ptr<IDbBackend> MakeSqliteBackend() {
+    return std::make_unique<TSqliteBackend>();
 }

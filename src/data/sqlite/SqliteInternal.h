@@ -1,9 +1,12 @@
 #pragma once
-// Small helpers shared by the engine's sources.
+// The SQLite back end's own declarations, shared by its sources and by no file outside data/sqlite/.
+#include "data/DbBackend.h"
+
 #include <QString>
 #include <QVariant>
 #include <sqlite3.h>
 #include <string>
+#include <vector>
 
 namespace engine_detail {
 
@@ -17,9 +20,109 @@ struct StmtGuard {
     ~StmtGuard() { sqlite3_finalize(stmt); }
 };
 
-QString QuoteIdent(const std::string& name);
-void BindVariant(sqlite3_stmt* stmt, int index, const QVariant& v);
-// Binds the values to the statement's placeholders in order; a count that differs is refused.
-void BindParams(sqlite3_stmt* stmt, const QVariantList& params);
+// The user's explanation of the engine's common failures, with the engine's own words kept in brackets.
+QString Explained(int code, const QString& engineText);
 
 } // namespace engine_detail
+
+// Registers the jet_* functions on a connection; throws EEngineError on failure.
+void RegisterJetFunctions(sqlite3* db);
+
+// Brings an open data file of format fromVersion to the program's format: each step of the schema not yet
+// applied, and the new number, in one transaction. Throws EEngineError with the engine's text and leaves
+// the file as it was when a step fails.
+void UpgradeDataFile(sqlite3* db, int fromVersion);
+
+class TSqliteStatement : public IDbStatement {
+public:
+    TSqliteStatement(sqlite3_stmt* stmt, const IDbBackend* owner) : m_stmt(stmt), m_owner(owner) {}
+    ~TSqliteStatement() override { sqlite3_finalize(m_stmt); }
+    TSqliteStatement(const TSqliteStatement&) = delete;
+    TSqliteStatement& operator=(const TSqliteStatement&) = delete;
+
+    int ParamCount() const override { return sqlite3_bind_parameter_count(m_stmt); }
+    void Bind(int index, const QVariant& value) override;
+    void BindText(int index, const QString& text) override;
+    void BindInt(int index, int64_t value) override { sqlite3_bind_int64(m_stmt, index + 1, value); }
+    void BindReal(int index, double value) override { sqlite3_bind_double(m_stmt, index + 1, value); }
+    bool Step() override;
+    void Reset() override { sqlite3_reset(m_stmt); }
+    int ColumnCount() const override { return sqlite3_column_count(m_stmt); }
+    QString ColumnName(int column) const override;
+    TFieldKind ColumnKind(int column) const override;
+    QString ColumnTable(int column) const override;
+    QString ColumnOrigin(int column) const override;
+    void ReadRow(std::vector<TCell>& cells, std::string& arena) const override;
+
+private:
+    sqlite3_stmt* m_stmt;
+    const IDbBackend* m_owner;
+};
+
+class TSqliteDialect : public ISqlDialect {
+public:
+    bool IsReservedWord(const QString& word) const override;
+    QString QuoteName(const QString& name) const override;
+    QString RowLocator() const override { return QStringLiteral("rowid"); }
+};
+
+class TSqliteCatalog : public ICatalog {
+public:
+    explicit TSqliteCatalog(sqlite3* const& db) : m_db(db) {}
+    bool HasColumn(const QString& table, const QString& column) override;
+
+private:
+    sqlite3* const& m_db;
+};
+
+// The local data file: one SQLite connection in WAL mode, with its file's identity checked before writes.
+class TSqliteBackend : public IDbBackend {
+public:
+    TSqliteBackend() = default;
+    ~TSqliteBackend() override;
+
+    void Open(const QString& path, const QString& password, bool checkOnly) override;
+    void Close() override;
+    bool Connected() const override { return m_db != nullptr; }
+    QString Location() const override { return m_path; }
+    std::unique_ptr<IDbStatement> Prepare(const QString& sql) override;
+    void Begin() override;
+    void Commit() override;
+    void Rollback() override;
+    bool InTransaction() const override;
+    int64_t Changes() const override { return m_db ? sqlite3_changes64(m_db) : 0; }
+    const ISqlDialect& Dialect() const override { return m_dialect; }
+    ICatalog& Catalog() override { return m_catalog; }
+    int BulkInsert(const QString& table, const QStringList& columns,
+                   const std::function<bool(QVariantList& row)>& nextRow) override;
+    void CheckUnchanged() override;
+    bool Lost() const override { return m_lost; }
+    void AcceptAsIs() override;
+    void Checkpoint() override;
+    void CompactInto(const QString& destPath) override;
+    void BackupTo(const QString& destPath, const QString& password) override;
+    [[noreturn]] void Fail() const override;
+    sqlite3* Handle() const { return m_db; }
+
+private:
+    struct TFileStamp {
+        bool valid = false;
+        unsigned long long dev = 0, ino = 0;
+        long long size = 0, mtimeNs = 0, ctimeNs = 0;
+        bool operator==(const TFileStamp& o) const {
+            return valid == o.valid && dev == o.dev && ino == o.ino && size == o.size &&
+                   mtimeNs == o.mtimeNs && ctimeNs == o.ctimeNs;
+        }
+    };
+    static TFileStamp StampOf(const QString& path);
+    void LoseFile();
+    static int CommitHook(void* self);
+    static int WalHook(void* self, sqlite3* db, const char* name, int frames);
+
+    sqlite3* m_db = nullptr;
+    QString m_path;
+    TFileStamp m_stamp;
+    bool m_lost = false;
+    TSqliteDialect m_dialect;
+    TSqliteCatalog m_catalog{m_db};
+};

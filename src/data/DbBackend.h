@@ -1,0 +1,114 @@
+#pragma once
+// What the engine needs of a database back end: a connection that prepares statements, runs transactions
+// and answers the translator's questions, and statements that bind values and hand over rows as cells of
+// the engine's own kinds. The local data file is one back end (data/sqlite/); nothing above this interface
+// knows which one it speaks to.
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// What a value held by a cell is.
+enum class TValueKind : uint8_t { Null, Integer, Real, Text, Blob };
+
+// One value of a row: an integer, the bits of a double, or an offset into a text arena the row set owns.
+struct TCell {
+    int64_t value = 0;
+    uint32_t length = 0;
+    TValueKind kind = TValueKind::Null;
+};
+
+// What a column's declared type says its values are; General for a computed column, which declares none.
+enum class TFieldKind { General, DateTime, Boolean, Number, Text };
+
+// One prepared statement. Values bind by position (0-based); Step runs it to its next row.
+class IDbStatement {
+public:
+    virtual ~IDbStatement() = default;
+    virtual int ParamCount() const = 0;
+    // Null/invalid, bool (-1/0), whole and real numbers, dates (as day numbers), QByteArray (blob), else
+    // text.
+    virtual void Bind(int index, const QVariant& value) = 0;
+    virtual void BindText(int index, const QString& text) = 0;
+    virtual void BindInt(int index, int64_t value) = 0;
+    virtual void BindReal(int index, double value) = 0;
+    // True while there is a row to read; false at the end; throws EEngineError on failure.
+    virtual bool Step() = 0;
+    // Makes the statement ready to run again; bindings stay until bound anew.
+    virtual void Reset() = 0;
+
+    virtual int ColumnCount() const = 0;
+    virtual QString ColumnName(int column) const = 0;
+    virtual TFieldKind ColumnKind(int column) const = 0;
+    // The table and column a result column reads as it is, empty for a computed one (updatable results).
+    virtual QString ColumnTable(int column) const = 0;
+    virtual QString ColumnOrigin(int column) const = 0;
+    // Appends the current row's cells; texts and blobs go into arena.
+    virtual void ReadRow(std::vector<TCell>& cells, std::string& arena) const = 0;
+};
+
+// The translator's questions about the database it translates for.
+class ICatalog {
+public:
+    virtual ~ICatalog() = default;
+    // Whether table (named as a statement names it) has column; false for what is no table.
+    virtual bool HasColumn(const QString& table, const QString& column) = 0;
+};
+
+// How a back end's SQL differs where the translator writes it.
+class ISqlDialect {
+public:
+    virtual ~ISqlDialect() = default;
+    // A word the back end reserves, which a name written without brackets cannot be.
+    virtual bool IsReservedWord(const QString& word) const = 0;
+    // A name as the back end reads it exactly (a bracketed Jet name).
+    virtual QString QuoteName(const QString& name) const = 0;
+    // The pseudo-column that finds one stored row again inside a transaction (updatable results).
+    virtual QString RowLocator() const = 0;
+};
+
+// A connection to one database.
+class IDbBackend {
+public:
+    virtual ~IDbBackend() = default;
+
+    // Opens a database of ours (for the local back end: a data file) and checks the password; brings an
+    // older format up to date unless checkOnly. Throws EEngineError with the user's explanation.
+    virtual void Open(const QString& location, const QString& password, bool checkOnly) = 0;
+    virtual void Close() = 0;
+    virtual bool Connected() const = 0;
+    virtual QString Location() const = 0;
+
+    // Prepares the back end's own SQL (already translated): exactly one statement.
+    virtual std::unique_ptr<IDbStatement> Prepare(const QString& sql) = 0;
+    virtual void Begin() = 0;
+    virtual void Commit() = 0;
+    virtual void Rollback() = 0;
+    virtual bool InTransaction() const = 0;
+    // The number of rows the last write changed (to tell "no such row" from a change).
+    virtual int64_t Changes() const = 0;
+
+    virtual const ISqlDialect& Dialect() const = 0;
+    virtual ICatalog& Catalog() = 0;
+
+    // Inserts many rows into columns of table at once (an import): nextRow fills the values of one row and
+    // returns false when there are no more. Runs inside the caller's transaction.
+    virtual int BulkInsert(const QString& table, const QStringList& columns,
+                           const std::function<bool(QVariantList& row)>& nextRow) = 0;
+
+    // Duties of the place the data lives: that it is still the one opened, a complete copy of it, a
+    // compacted copy. A back end without a file of its own has nothing to check and copies logically.
+    virtual void CheckUnchanged() = 0;
+    virtual bool Lost() const = 0;
+    virtual void AcceptAsIs() = 0;
+    virtual void Checkpoint() = 0;
+    virtual void CompactInto(const QString& destPath) = 0;
+    virtual void BackupTo(const QString& destPath, const QString& password) = 0;
+
+    // Throws the last failure, explained for the user.
+    [[noreturn]] virtual void Fail() const = 0;
+};

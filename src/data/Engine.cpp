@@ -1,0 +1,144 @@
+#include "data/Engine.h"
+
+#include "common/UException.h"
+#include "data/BatchText.h"
+#include "data/JetSql.h"
+#include "data/sqlite/SqliteBackend.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+TDatabase::TDatabase() : m_backend(MakeSqliteBackend()) {}
+
+TDatabase::TDatabase(std::unique_ptr<IDbBackend> backend) : m_backend(std::move(backend)) {}
+
+TDatabase::~TDatabase() {
+    Close();
+}
+
+void TDatabase::Open(const QString& path, const QString& password, bool checkOnly) {
+    Close();
+    m_backend->Open(path, password, checkOnly);
+}
+
+void TDatabase::Close() {
+    for (TResultSet* rs : m_resultSets)
+        rs->Close();
+    m_backend->Close();
+}
+
+void TDatabase::Attach(TResultSet* rs) {
+    m_resultSets.push_back(rs);
+}
+void TDatabase::Detach(TResultSet* rs) {
+    m_resultSets.erase(std::remove(m_resultSets.begin(), m_resultSets.end(), rs), m_resultSets.end());
+}
+
+QString TDatabase::Translate(const QString& jetSql) {
+    QString text = TranslateJetSql(jetSql, m_backend->Dialect(), &m_backend->Catalog());
+    // A NUL would end the text for the engine halfway; it is taken out.
+    if (text.contains(QChar(0))) text.remove(QChar(0));
+    return text;
+}
+
+std::unique_ptr<IDbStatement> TDatabase::Prepare(const QString& jetSql, bool translate) {
+    if (!m_backend->Connected()) m_backend->Fail();
+    const QString text = translate ? Translate(jetSql) : jetSql;
+    if (IsTransactionStatement(text))
+        throw EEngineError(QStringLiteral(
+            "批处理中不能开始或结束事务（BEGIN、COMMIT、END、ROLLBACK、SAVEPOINT、RELEASE）。"));
+    return m_backend->Prepare(text);
+}
+
+void TDatabase::Execute(const QString& jetSql, const QVariantList& params) {
+    const std::unique_ptr<IDbStatement> st = Prepare(jetSql);
+    if (st->ParamCount() != params.size())
+        throw EEngineError(QStringLiteral("The statement has %1 parameters but %2 values were given.")
+                               .arg(st->ParamCount())
+                               .arg(params.size()));
+    for (int i = 0; i < params.size(); ++i)
+        st->Bind(i, params[i]);
+    while (st->Step()) {
+    }
+}
+
+void TDatabase::ExecuteBatch(const QStringList& statements) {
+    // A document books the same two or three statements for every row; a few dozen shapes cover any batch,
+    // and the bound keeps a batch of all different statements from holding all of them.
+    constexpr size_t kMaxShapes = 64;
+    std::unordered_map<QString, std::unique_ptr<IDbStatement>> prepared;
+    QString shape, key;
+    QVariantList values;
+    for (const QString& statement : statements) {
+        if (!ShapeOf(statement, shape, key, values)) {
+            Execute(statement);
+            continue;
+        }
+        auto it = prepared.find(key);
+        if (it == prepared.end()) {
+            if (prepared.size() >= kMaxShapes) prepared.clear();
+            it = prepared.emplace(key, Prepare(shape)).first;
+        }
+        IDbStatement& st = *it->second;
+        // A ? the translator made of something else than a literal: run the statement as it was written.
+        if (st.ParamCount() != values.size()) {
+            Execute(statement);
+            continue;
+        }
+        for (int i = 0; i < values.size(); ++i) {
+            const QVariant& v = values[i];
+            if (v.typeId() == QMetaType::QString)
+                st.BindText(i, v.toString());
+            else if (v.typeId() == QMetaType::LongLong)
+                st.BindInt(i, v.toLongLong());
+            else
+                st.BindReal(i, v.toDouble());
+        }
+        try {
+            while (st.Step()) {
+            }
+        } catch (...) {
+            st.Reset();
+            throw;
+        }
+        st.Reset();
+    }
+}
+
+void TDatabase::BeginTrans() {
+    m_backend->Begin();
+}
+void TDatabase::CommitTrans() {
+    m_backend->Commit();
+}
+void TDatabase::RollbackTrans() {
+    m_backend->Rollback();
+}
+bool TDatabase::InTransaction() const {
+    return m_backend->InTransaction();
+}
+
+void TDatabase::CompactInto(const QString& destPath) {
+    m_backend->CompactInto(destPath);
+}
+
+void TDatabase::BackupTo(const QString& destPath, const QString& password) {
+    m_backend->BackupTo(destPath, password);
+}
+
+int TDatabase::BulkInsert(const QString& table, const QStringList& columns,
+                          const std::function<bool(QVariantList& row)>& nextRow) {
+    return m_backend->BulkInsert(table, columns, nextRow);
+}
+
+void TDatabase::RemoveSideFiles(const QString& path) {
+    RemoveDataFileSideFiles(path);
+}
+
+QStringList TDatabase::CheckIntegrity(const QString& path) {
+    return CheckDataFileIntegrity(path);
+}
+
+void TDatabase::CreateFile(const QString& path, const QString& password) {
+    CreateSqliteDataFile(path, password);
+}
