@@ -15,7 +15,21 @@
 
 namespace {
 
-enum class K { Space, Ident, Bracket, String, Number, Op, LParen, RParen, Comma, Dot, Semicolon, Other };
+enum class K {
+    Space,
+    Ident,
+    Bracket,
+    String,
+    Number,
+    Param,
+    Op,
+    LParen,
+    RParen,
+    Comma,
+    Dot,
+    Semicolon,
+    Other
+};
 
 struct Tok {
     K kind;
@@ -116,6 +130,10 @@ std::vector<Tok> Tokenize(const QString& sql, const ISqlDialect& dialect) {
             ++i;
         } else if (c == QLatin1Char(';')) {
             out.push_back({K::Semicolon, QStringLiteral(";")});
+            ++i;
+        } else if (c == QLatin1Char('?')) {
+            // A bound value is an operand like the literal it stands for.
+            out.push_back({K::Param, QStringLiteral("?")});
             ++i;
         } else {
             static const QString two[] = {QStringLiteral("<>"), QStringLiteral("<="), QStringLiteral(">="),
@@ -384,6 +402,7 @@ private:
         case K::Bracket:
         case K::String:
         case K::Number:
+        case K::Param:
         case K::LParen:
             return true;
         case K::Op:
@@ -413,7 +432,7 @@ private:
             i = close + 1;
             return true;
         }
-        if (tok.kind == K::String || tok.kind == K::Number) {
+        if (tok.kind == K::String || tok.kind == K::Number || tok.kind == K::Param) {
             out = tok.text;
             ++i;
             return true;

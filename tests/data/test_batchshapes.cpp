@@ -40,7 +40,7 @@ protected:
 const QString kGoodsRows = QStringLiteral(
     "select GUID,商品编号,商品名称,库存,typeof(库存),备注,typeof(备注) from Customer order by GUID");
 const QString kMovementRows =
-    QStringLiteral("select GUID,SL,typeof(SL),Oldsl from StorIn union all select GUID,SL,typeof(SL),0 from "
+    QStringLiteral("select GUID,SL,typeof(SL),0 from StorIn union all select GUID,SL,typeof(SL),0 from "
                    "StorOut union all select GUID,SL,typeof(SL),Oldsl from StorOk order by 1,2");
 
 } // namespace
@@ -61,8 +61,8 @@ TEST_F(BatchShapeTest, ABatchOfManyShapesGivesTheRowsOfItsStatementsRunAlone) {
     std::vector<TStorRow> rows;
     std::vector<QString> quantities;
     for (int i = 1; i <= 12; ++i) {
-        rows.push_back(
-            {QStringLiteral("G%1").arg(i), QStringLiteral("C%1").arg(i), QString(), QString::number(i * 10)});
+        rows.push_back({QStringLiteral("G%1").arg(i), QStringLiteral("C%1").arg(i), QString(),
+                        QString::number(i * 10), QString()});
         quantities.push_back(QString::number(i % 4 == 0 ? -i : i));
     }
     QStringList batch;
@@ -179,4 +179,15 @@ TEST(ShapeOf, StatementsThatDifferInLiteralsOnlyShareAShapeOfTheSameKinds) {
     EXPECT_NE(ka, kc);
     EXPECT_EQ(va, QVariantList({qlonglong(5), QStringLiteral("G1")}));
     EXPECT_EQ(vc, QVariantList({QStringLiteral("5"), QStringLiteral("G1")}));
+}
+
+TEST_F(BatchShapeTest, BoundValuesAreOperandsOfJetOperators) {
+    Goods(1);
+    ExecSql(QStringLiteral("update Customer set 备注=? & ' ' & 商品编号 where GUID=?"),
+            {QStringLiteral("盘点"), QStringLiteral("G1")});
+    EXPECT_EQ(Rows(QStringLiteral("select 备注 from Customer")), QStringList("盘点 C1"));
+    gDbAccess->OpenQuery(QStringLiteral("select ? + ?, ? + 1 from SysSet"),
+                         {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("5")});
+    EXPECT_EQ(gDbAccess->QueryData->Text(0, 0), QStringLiteral("ab"));
+    EXPECT_EQ(gDbAccess->QueryData->Text(0, 1), QStringLiteral("6"));
 }
