@@ -65,29 +65,34 @@ bool ShapeOf(const QString& statement, QString& shape, QString& key, QVariantLis
     const QChar* s = statement.constData();
     const qsizetype n = statement.size();
     shape.reserve(n);
+    QString kinds;
     bool firstWord = true;
     qsizetype i = 0;
     while (i < n) {
         const QChar c = s[i];
         if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            // The text between the quotes, a doubled quote standing for one; taken in runs, not characters.
             QString value;
-            qsizetype k = i + 1;
+            qsizetype from = i + 1;
+            qsizetype k;
             for (;;) {
-                if (k >= n) return false; // unterminated: the translator says what is wrong
-                if (s[k] == c) {
-                    if (k + 1 < n && s[k + 1] == c) {
-                        value += c;
-                        k += 2;
-                        continue;
-                    }
-                    break;
+                k = statement.indexOf(c, from);
+                if (k < 0) return false; // unterminated: the translator says what is wrong
+                if (k + 1 < n && s[k + 1] == c) {
+                    value += QStringView(s + from, k + 1 - from);
+                    from = k + 2;
+                    continue;
                 }
-                // A NUL would end the text for the engine; the unbound path takes it out too.
-                if (!s[k].isNull()) value += s[k];
-                ++k;
+                break;
             }
+            if (value.isEmpty())
+                value = statement.mid(from, k - from);
+            else
+                value += QStringView(s + from, k - from);
+            // A NUL would end the text for the engine; the unbound path takes it out too.
+            if (value.contains(QChar(0))) value.remove(QChar(0));
             shape += QLatin1Char('?');
-            key += QLatin1Char('t');
+            kinds += QLatin1Char('t');
             values << value;
             i = k + 1;
         } else if (c == QLatin1Char('[')) {
@@ -122,14 +127,14 @@ bool ShapeOf(const QString& statement, QString& shape, QString& key, QVariantLis
                 const qlonglong whole = text.toLongLong(&ok);
                 if (ok) {
                     values << whole;
-                    key += QLatin1Char('i');
+                    kinds += QLatin1Char('i');
                 }
             }
             if (!ok) { // a real, or a whole number past 64 bits, which the engine reads as a real too
                 const double d = text.toDouble(&ok);
                 if (!ok) return false;
                 values << d;
-                key += QLatin1Char('r');
+                kinds += QLatin1Char('r');
             }
             shape += QLatin1Char('?');
             i = k;
@@ -163,6 +168,9 @@ bool ShapeOf(const QString& statement, QString& shape, QString& key, QVariantLis
         }
     }
     if (firstWord) return false;
-    key.prepend(shape + QChar(1));
+    key.reserve(shape.size() + 1 + kinds.size());
+    key += shape;
+    key += QChar(1);
+    key += kinds;
     return true;
 }

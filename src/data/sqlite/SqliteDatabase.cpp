@@ -215,6 +215,9 @@ void TSqliteBackend::Open(const QString& path, const QString& password, bool che
     QString mode;
     if (!checkOnly && !single("PRAGMA journal_mode=WAL", mode))
         fail(Explained(sqlite3_errcode(db), Utf8(sqlite3_errmsg(db))));
+    // A document over all goods touches pages all over the goods and movement indexes; with the default 2 MB
+    // cache they are read again and again and written out before the commit. A fixed 64 MB keeps them.
+    sqlite3_exec(db, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
     m_db = db;
     m_path = path;
     m_lost = false;
