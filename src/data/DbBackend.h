@@ -89,8 +89,6 @@ public:
     virtual void Commit() = 0;
     virtual void Rollback() = 0;
     virtual bool InTransaction() const = 0;
-    // The number of rows the last write changed (to tell "no such row" from a change).
-    virtual int64_t Changes() const = 0;
 
     virtual const ISqlDialect& Dialect() const = 0;
     virtual ICatalog& Catalog() = 0;

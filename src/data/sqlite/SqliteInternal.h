@@ -90,7 +90,6 @@ public:
     void Commit() override;
     void Rollback() override;
     bool InTransaction() const override;
-    int64_t Changes() const override { return m_db ? sqlite3_changes64(m_db) : 0; }
     const ISqlDialect& Dialect() const override { return m_dialect; }
     ICatalog& Catalog() override { return m_catalog; }
     int BulkInsert(const QString& table, const QStringList& columns,
