@@ -1,8 +1,8 @@
 #include "maint/UntCompactDatabase.h"
 
 #include "common/UException.h"
-#include "data/sqlite/DataFileCopy.h"
 #include "data/Engine.h"
+#include "data/sqlite/DataFileCopy.h"
 
 #include <QFile>
 
