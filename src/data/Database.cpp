@@ -2,6 +2,7 @@
 
 #include "common/UException.h"
 #include "data/BatchText.h"
+#include "data/DateSql.h"
 #include "data/EngineInternal.h"
 #include "data/JetFunctions.h"
 #include "data/JetSql.h"
@@ -165,7 +166,8 @@ void TDatabase::Open(const QString& path, const QString& password, bool checkOnl
         if (QFileInfo::exists(shm) && !Writable(shm) && !QFile::remove(shm)) readOnly();
     }
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    const int rc =
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, ClockVfsName());
     auto fail = [&](const QString& text) {
         sqlite3_close_v2(db);
         throw EEngineError(text);
@@ -209,6 +211,8 @@ void TDatabase::Open(const QString& path, const QString& password, bool checkOnl
     } catch (const EEngineError& e) {
         fail(e.Message());
     }
+    if (sqlite3_exec(db, OwnDateTriggersSql().toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        fail(Explained(sqlite3_errcode(db), Utf8(sqlite3_errmsg(db))));
     // A commit writes its pages once to the log and syncs it once; with the default rollback journal a note
     // saved per keystroke costs several syncs. Synchronous stays FULL, so a committed booking survives a
     // crash.
