@@ -1,7 +1,8 @@
 // bookkeep-sql: runs SQL against a data file, for support staff and scripted checks.
 //   --create FILE                 makes a new, empty data file
 //   FILE SQL                      a select prints a header and the rows, tab-separated; other SQL runs as
-//                                 one batch ("-" reads the SQL from standard input)
+//                                 one batch, statements separated by "@#@" or ended by ";" as in a
+//                                 sqlite3 script ("-" reads the SQL from standard input)
 //   FILE --export OUT.xlsx SQL    writes the rows of a select to a workbook, titles first
 //   --backup / --restore / --compact   maintenance (SqlMaint.cpp)
 //   --import FILE WORKBOOK ...    imports goods (SqlImport.cpp)
@@ -13,6 +14,7 @@
 #include "common/Seams.h"
 #include "common/UException.h"
 #include "common/UntPublic.h"
+#include "data/BatchText.h"
 #include "data/DataFileLock.h"
 #include "data/MD.h"
 #include "data/Schema.h"
@@ -132,8 +134,11 @@ int main(int argc, char** argv) {
                     line << Escape(rs->Text(row, col));
                 std::printf("%s\n", line.join(QLatin1Char('\t')).toUtf8().constData());
             }
-        } else {
+        } else if (SplitBatch(sql, QLatin1String(BatchSeparator)).size() > 1) {
             ExecSql(sql);
+        } else {
+            // No "@#@": a script as written for the sqlite3 tool, still one transaction.
+            access.ExecScript(sql);
         }
     } catch (const EDBException& e) {
         std::fprintf(stderr, "%s\n%s\n", e.UserMsg.toUtf8().constData(), e.what());

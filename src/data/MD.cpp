@@ -92,11 +92,19 @@ int TDbAccess::GetInt(const QString& sql, const QVariantList& params) {
 }
 
 void TDbAccess::ExecBatch(const QString& text) {
+    // A separator inside quoted text is part of the text a user typed.
+    ExecPieces(SplitBatch(text, QLatin1String(BatchSeparator)), text);
+}
+
+void TDbAccess::ExecScript(const QString& text) {
+    ExecPieces(SplitScript(text), text);
+}
+
+void TDbAccess::ExecPieces(const QStringList& pieces, const QString& text) {
     try {
         Connection->BeginTrans();
         try {
-            // A separator inside quoted text is part of the text a user typed.
-            for (const QString& piece : SplitBatch(text, QLatin1String(BatchSeparator))) {
+            for (const QString& piece : pieces) {
                 bool blank = true;
                 for (const QChar c : piece)
                     if (!(c.isSpace() || c.category() == QChar::Other_Control)) {

@@ -43,6 +43,9 @@ public:
     void CheckStatement(const QString& sql);
     int GetInt(const QString& sql, const QVariantList& params = {});
     void ExecBatch(const QString& text);
+    // A script as the sqlite3 tool reads it, statements ended by ";" (SplitScript), in one transaction like
+    // a batch.
+    void ExecScript(const QString& text);
     void ExecBound(const std::vector<TBoundStatement>& batch);
     // Copies the data file, through SQLite and checked, to destFile ("数据库备份失败！" otherwise).
     void Backup(const QString& destFile);
@@ -64,6 +67,7 @@ public:
     void OpenInto(TResultSet* rs, const QString& sql, const QVariantList& params = {});
 
 private:
+    void ExecPieces(const QStringList& pieces, const QString& text);
     void OpenGridOn(TDataSource* source, TResultSet* data, const QString& sql, IDataGrid* grid);
 };
 

@@ -1,6 +1,7 @@
 // Other SQLite clients (the sqlite3 tool, scripts) writing the data file: what they insert carries the day
 // numbers the program itself would write.
 #include "common/UException.h"
+#include "data/BatchText.h"
 #include "data/DateSql.h"
 #include "data/Engine.h"
 #include "data/JetFunctions.h"
@@ -70,6 +71,28 @@ TEST(DayNumberSql, IsTheProgramsDayNumberToTheBit) {
     EXPECT_EQ(mismatches, 0);
     sqlite3_finalize(stmt);
     sqlite3_close(db);
+}
+
+// Scripts as the sqlite3 tool reads them: a ";" ends a statement only where it completes one.
+TEST(SplitScriptTest, CutsWhereAStatementIsComplete) {
+    struct Case {
+        QString text;
+        QStringList pieces;
+    } cases[] = {
+        {QStringLiteral("a;\nb;\n"), {QStringLiteral("a"), QStringLiteral("\nb")}},
+        {QStringLiteral("x('1;\n2');\ny"), {QStringLiteral("x('1;\n2')"), QStringLiteral("\ny")}},
+        {QStringLiteral("x('it''s; so');"), {QStringLiteral("x('it''s; so')")}},
+        {QStringLiteral("x([a;b]); y;"), {QStringLiteral("x([a;b])"), QStringLiteral(" y")}},
+        {QStringLiteral("-- a; b\nx; /* c; d */ y"),
+         {QStringLiteral("-- a; b\nx"), QStringLiteral(" /* c; d */ y")}},
+        {QStringLiteral("create trigger t after insert on a begin update b set c=1; end;\nz;"),
+         {QStringLiteral("create trigger t after insert on a begin update b set c=1; end"),
+          QStringLiteral("\nz")}},
+        {QStringLiteral(";;\n  -- only a comment\n"), {}},
+        {QString(), {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SplitScript(c.text), c.pieces) << c.text.toStdString();
 }
 
 class DataFileClientsTest : public TDataFileTest {};

@@ -240,3 +240,30 @@ TEST_F(ToolTest, CheckRefusesWhatIsNotADataFileAndRunsBesideTheProgram) {
     EXPECT_EQ(RunTool({file, QStringLiteral("select count(*) from AlamContext")}).out,
               QStringLiteral("count(*)\n2\n"));
 }
+
+// A script written for the sqlite3 tool: statements end with ";", a ";" in quoted text is text, and the
+// script is one transaction.
+TEST_F(ToolTest, RunsAScriptOfStatementsEndedBySemicolons) {
+    const QString file = Dir() + QStringLiteral("bookkeep.dat");
+    ASSERT_EQ(RunTool({QStringLiteral("--create"), file}).exitCode, 0);
+    const QByteArray script =
+        "-- presets; typed by hand\n"
+        "insert into AlamContext(ReMark) values ('a;b');\n"
+        "insert into AlamContext(ReMark) values ('line1;\nline2');  \n"
+        "/* two on one line; as sqlite3 takes them */ insert into AlamContext(ReMark)\n"
+        "  values ('it''s; fine'); update AlamContext set ReMark=ReMark||'!' where ID=1;\n"
+        "insert into AlamContext(ReMark) values ('last')\n";
+    ToolRun r = RunToolWithInput({file, QStringLiteral("-")}, script);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(RunTool({file, QStringLiteral("select ID,ReMark from AlamContext order by ID")}).out,
+              QStringLiteral("ID\tReMark\n1\ta;b!\n2\tline1;\\nline2\n3\tit's; fine\n4\tlast\n"));
+
+    // a failing statement keeps nothing of the script
+    r = RunToolWithInput({file, QStringLiteral("-")},
+                         "delete from AlamContext;\ninsert into AlamContext(ReMark) values ('x;y');\n"
+                         "insert into NoSuchTable values (1);\n");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.startsWith(QStringLiteral("数据库操作失败！\n"))) << r.err.toStdString();
+    EXPECT_EQ(RunTool({file, QStringLiteral("select count(*) from AlamContext")}).out,
+              QStringLiteral("count(*)\n4\n"));
+}
