@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -140,9 +141,10 @@ TNumberFormat ParseNumberFormat(const QString& code) {
     const qsizetype point = pattern.indexOf(QLatin1Char('.'));
     const QString whole = point < 0 ? pattern : pattern.left(point);
     const QString fraction = point < 0 ? QString() : pattern.mid(point + 1);
-    f.IntDigits = int(whole.count(QLatin1Char('0')));
-    f.MinDecimals = int(fraction.count(QLatin1Char('0')));
-    f.MaxDecimals = int(fraction.size() - fraction.count(QLatin1Char(',')));
+    // Spreadsheets show at most 30 decimals; a longer code is no format a person made.
+    f.IntDigits = int(std::min<qsizetype>(whole.count(QLatin1Char('0')), 30));
+    f.MinDecimals = int(std::min<qsizetype>(fraction.count(QLatin1Char('0')), 30));
+    f.MaxDecimals = int(std::min<qsizetype>(fraction.size() - fraction.count(QLatin1Char(',')), 30));
     // A second section shows negative numbers; only the same digits with a minus sign are followed.
     if (sections.size() < 2)
         f.NegativeDigits = true;

@@ -384,6 +384,9 @@ TEST(NumberFormats, DigitsFormatsAsShownOthersAsTheValue) {
         EXPECT_EQ(FormattedNumber(c.value, ParseNumberFormat(QString::fromUtf8(c.code)), false),
                   QString::fromUtf8(c.text))
             << c.code << " " << c.value;
+    // A code of a million zeros pads no further than a spreadsheet would.
+    EXPECT_EQ(FormattedNumber(1.5, ParseNumberFormat("0." + QString(1000000, '0')), false),
+              "1.5" + QString(29, '0'));
     EXPECT_EQ(FormattedNumber(456, BuiltInFormat(1), false), "456");
     EXPECT_EQ(FormattedNumber(12.5, BuiltInFormat(4), false), "12.50");
     EXPECT_EQ(FormattedNumber(0.15, BuiltInFormat(9), false), "0.15");
