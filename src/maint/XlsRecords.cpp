@@ -55,6 +55,7 @@ QByteArray WorkbookStream(const QByteArray& file) {
     if (shift != 9 && shift != 12) throw TBadFile();
     const qsizetype sector = qsizetype(1) << shift;
     const int miniShift = f.U16(0x20);
+    if (miniShift != 6) throw TBadFile(); // small streams live in 64-byte pieces, in every version
     const uint32_t miniCutoff = f.U32(0x38);
     auto sectorAt = [&](uint32_t n) { return (qsizetype(n) + 1) * sector; };
 

@@ -300,6 +300,10 @@ TEST_F(XlsxWriterWorkbook, DamagedBinaryWorkbooksNeverCrash) {
     // Single damaged bytes anywhere, in the structure or in the records.
     ReadWithDamagedBytes(Dir(), "formulas.xls", 13);
     ReadWithDamagedBytes(Dir(), "goods_xlwt.xls", 13);
+    // Formatted-text and RK records, number formats and the tokens of formulas without results.
+    ReadWithDamagedBytes(Dir(), "rich_gnumeric.xls", 11);
+    ReadWithDamagedBytes(Dir(), "formats_gnumeric.xls", 11);
+    ReadWithDamagedBytes(Dir(), "no_result.xls", 11);
 }
 
 // Writers may leave the file's last sector short of its size; freexl reads such a file, and so does the
