@@ -353,6 +353,7 @@ TEST_F(XlsxWriterWorkbook, ADirectoryNameLongerThanItsEntryIsRefused) {
 // A damaged zip or XML part ends the reading with a reason instead of waiting for data that never comes.
 TEST_F(XlsxWriterWorkbook, DamagedOpenXmlWorkbooksEndWithAReason) {
     EXPECT_GT(ReadWithDamagedBytes(Dir(), "formulas.xlsx", 61), 0);
+    EXPECT_GT(ReadWithDamagedBytes(Dir(), "formats_openpyxl.xlsx", 53), 0);
 }
 
 TEST(NumberFormats, DigitsFormatsAsShownOthersAsTheValue) {
