@@ -53,6 +53,10 @@ int RunImportCommand(const QStringList& args) {
         return 1;
     }
 
+    if (!file.exists()) {
+        Say(QStringLiteral("数据库连接失败！\n找不到数据文件“%1”。").arg(file.absoluteFilePath()));
+        return 1;
+    }
     // The running program would overwrite what is imported behind its back.
     if (DataFileHeldElsewhere(file.absoluteFilePath())) {
         Say(DataFileInUseText());

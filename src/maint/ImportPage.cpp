@@ -88,8 +88,8 @@ void TImportPage::btnInDataClick() {
         ShowInfo(QStringLiteral("必须选择需要导入的商品资料标题!"));
         return;
     }
-    const QString file =
-        PromptOpenFileName(QStringLiteral("打开"), QStringLiteral("EXCEL (*.xls *.xlsx);;CSV (*.csv)"));
+    const QString file = PromptOpenFileName(QStringLiteral("打开"),
+                                            QStringLiteral("EXCEL (*.xls *.xlsx);;文本 (*.csv *.txt)"));
     if (file.isEmpty()) return;
     // The safety copy; when it fails the import does not start ("数据库备份失败！").
     BackupData(AppDir() + QStringLiteral("tmpData.dat"));

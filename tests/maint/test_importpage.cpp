@@ -124,7 +124,7 @@ TEST_F(ImportPageTest, NothingTickedAsksForAField) {
 TEST_F(ImportPageTest, CancelledDialogDoesNothing) {
     Tick(QStringLiteral("商品名称"));
     page.btnInData()->click();
-    EXPECT_EQ(dialogs.filters, QStringList({"EXCEL (*.xls *.xlsx);;CSV (*.csv)"}));
+    EXPECT_EQ(dialogs.filters, QStringList({"EXCEL (*.xls *.xlsx);;文本 (*.csv *.txt)"}));
     EXPECT_TRUE(log.isEmpty());
     EXPECT_FALSE(QFile::exists(SafetyCopy()));
     EXPECT_FALSE(page.Imported());
