@@ -179,10 +179,14 @@ void TCardFloatIntEdit::focusOutEvent(QFocusEvent* event) {
 void TCardFloatIntEdit::contextMenuEvent(QContextMenuEvent* event) {
     Guard([&] {
         std::unique_ptr<QMenu> menu(createStandardContextMenu());
-        // The menu's paste goes through the filter too.
+        // The menu's paste goes through the filter too. Its action is known by its caption or its keys.
+        const QString pasteText = QLineEdit::tr("&Paste");
+        const QString pasteKeys = QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
         if (m_textType != TTextType::NormalText)
             for (QAction* a : menu->actions())
-                if (a->objectName() == QLatin1String("edit-paste")) {
+                if (a->objectName() == QLatin1String("edit-paste") ||
+                    a->text().section(QLatin1Char('\t'), 0, 0) == pasteText ||
+                    (!pasteKeys.isEmpty() && a->text().section(QLatin1Char('\t'), 1) == pasteKeys)) {
                     QObject::disconnect(a, SIGNAL(triggered(bool)), nullptr, nullptr);
                     connect(a, &QAction::triggered, this,
                             Guarded([this] { PasteFiltered(QGuiApplication::clipboard()->text()); }));

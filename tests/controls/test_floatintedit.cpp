@@ -1,9 +1,14 @@
 #include "controls/CardFloatIntEdit.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -146,6 +151,31 @@ TEST(FloatIntEdit, EditingShortcutsWorkAndOnlyCharactersAreFiltered) {
     QApplication::clipboard()->setText(QStringLiteral(" 1a2.3-4 "));
     Type(&e, Qt::Key_V, "\x16", Qt::ControlModifier);
     EXPECT_EQ(e.text(), QStringLiteral("1234"));
+}
+
+// The context menu's paste goes through the same filter as Ctrl+V.
+TEST(FloatIntEdit, TheMenusPasteIsFilteredToo) {
+    QWidget host;
+    auto* e = new TCardFloatIntEdit(&host);
+    host.show();
+    e->SetTextType(TTextType::IntegerText);
+    e->clear();
+    QApplication::clipboard()->setText(QStringLiteral("x12.5-"));
+    bool pasted = false;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* a : menu->actions())
+            if (a->text().startsWith(QLineEdit::tr("&Paste"))) {
+                a->trigger();
+                pasted = true;
+            }
+        menu->close();
+    });
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(2, 2), e->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(e, &menuEvent);
+    EXPECT_TRUE(pasted);
+    EXPECT_EQ(e->text(), QStringLiteral("125"));
 }
 
 // A bar code scanned into a quantity box: the digits a whole number cannot hold are refused as they come,
