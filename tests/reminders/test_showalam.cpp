@@ -181,6 +181,28 @@ TEST_F(ShowAlamTest, APopupAnswersAClickWhileAModalDialogIsOpen) {
     EXPECT_EQ(posted.Received(), (std::vector<TPosted>{{WM_ALAMSEEN, 7, 0}, {WM_ALAMSEEN, 8, 0}}));
 }
 
+// A popup hung below a dialog stays when the dialog goes, and still answers.
+TEST_F(ShowAlamTest, APopupOutlivesTheDialogItWasShownAbove) {
+    QPointer<TFormShowAlam> popup;
+    {
+        QDialog dlg;
+        dlg.setModal(true);
+        WhenModal([&] {
+            popup = ShowAlamPopup(QStringLiteral("9"), QStringLiteral("午"), false);
+            QApplication::processEvents();
+            dlg.reject();
+        });
+        dlg.exec();
+    }
+    QApplication::processEvents();
+    ASSERT_FALSE(popup.isNull());
+    EXPECT_TRUE(popup->isVisible());
+    if (popup->RollIn()) popup->RollIn()->setCurrentTime(popup->RollIn()->duration());
+    ClickThroughWindow(popup->btnOkDel());
+    EXPECT_FALSE(popup && popup->isVisible());
+    EXPECT_EQ(posted.Received(), (std::vector<TPosted>{{WM_ALAMDELETE, 9, 0}}));
+}
+
 TEST_F(ShowAlamTest, TheSnoozeButtonOpensItsMenuAndLeavingItKeepsThePopup) {
     TFormShowAlam* p = ShowAlamPopup(QStringLiteral("5"), QStringLiteral("稍后"), false);
     p->btnCon()->click();
