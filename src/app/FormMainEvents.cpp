@@ -21,13 +21,16 @@
 #include "reminders/AlamCommands.h"
 #include "tree/UntTree.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTimer>
 
 void TFormMain::showEvent(QShowEvent* e) {
     Guard([&] {
@@ -100,6 +103,15 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* e) {
     bool filtered = false;
     Guard([&] {
         if (watched == m_pnlMainTottom && e->type() == QEvent::Resize) PlaceBottomBar();
+        // While a drop-down list or a menu is open, Esc belongs to it: the window system reports the key for
+        // this window, where Esc would also open the system menu. Claiming the key here leaves it to the
+        // popup, which closes, and nothing else happens.
+        if (e->type() == QEvent::ShortcutOverride && QApplication::activePopupWidget() &&
+            static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+            e->accept();
+            filtered = true;
+            return;
+        }
         filtered = QWidget::eventFilter(watched, e);
     });
     return filtered;
@@ -153,7 +165,11 @@ void TFormMain::tmr1Timer() {
 }
 
 void TFormMain::WMRefreshGoods() {
-    Guard([this] { m_ts1->btnQuery()->click(); });
+    Guard([this] {
+        // Posted when the fields may have changed: the search items follow them.
+        GoodsBrowser->FillQueryItems();
+        m_ts1->btnQuery()->click();
+    });
 }
 
 bool TFormMain::event(QEvent* e) {

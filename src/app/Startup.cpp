@@ -11,13 +11,26 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPalette>
 #include <QPointer>
 #include <QStyleFactory>
 #include <QTimer>
+#include <QTranslator>
 
 QString AppTitle() {
     return QStringLiteral("仓库管理软件-Quvaro软件");
+}
+
+bool InstallQtTranslations(QApplication& app) {
+    auto* translator = new QTranslator(&app);
+    if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
 }
 
 void ApplyLook(QApplication& app) {

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <algorithm>
 
 TGoodsBrowser::TGoodsBrowser(TGoodsPage* page, TCardTree* tree)
     : QObject(page), m_page(page), m_treeView(page->tv1()), m_tree(tree),
@@ -41,6 +42,7 @@ TGoodsBrowser::TGoodsBrowser(TGoodsPage* page, TCardTree* tree)
     connect(page->tv1(), &QTreeWidget::itemClicked, this, Guarded([this] { tv1Click(); }));
     m_treeView->installEventFilter(this);
     connect(page->btnQuery(), &QPushButton::clicked, this, Guarded([this] { btnQueryClick(); }));
+    connect(page->edtQuery(), &QLineEdit::returnPressed, this, Guarded([this] { btnQueryClick(); }));
     connect(page->N9(), &QAction::triggered, this, Guarded([this] { N9Click(); }));
     connect(page->N5(), &QAction::triggered, this, Guarded([this] { NAddCustomerClick(); }));
     connect(page->NAddCustomer(), &QAction::triggered, this, Guarded([this] { NAddCustomerClick(); }));
@@ -55,9 +57,11 @@ void TGoodsBrowser::FillQueryItems() {
     QStringList items;
     gCustomer->FillQueryItems(items);
     QComboBox* cbb = m_page->cbbQuery();
+    // Filled again after the fields changed: the chosen item stays chosen while it exists.
+    const QString chosen = cbb->currentText();
     cbb->clear();
     cbb->addItems(items);
-    cbb->setCurrentIndex(0);
+    cbb->setCurrentIndex(std::max(0, int(items.indexOf(chosen))));
 }
 
 void TGoodsBrowser::QueryGoods() {

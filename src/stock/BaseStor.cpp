@@ -9,6 +9,7 @@
 #include "stock/StorList.h"
 #include "tree/UntTree.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>

@@ -3,13 +3,20 @@
 #include "app/Startup.h"
 #include "common/Wait.h"
 #include "common/WindowMessages.h"
+#include "controls/DateBox.h"
 #include "data/MD.h"
 #include "data/Schema.h"
 #include "support/TestFixture.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
 #include <QTimer>
 
 namespace {
@@ -106,4 +113,29 @@ TEST_F(StartupTest, WithDataFileRunsTheMainWindowUntilItCloses) {
     EXPECT_EQ(gDbAccess, nullptr);
     EXPECT_EQ(gFormWaiting, nullptr);
     EXPECT_EQ(WaitingIndicator(), nullptr);
+}
+
+// Qt's own dialogs speak Chinese whatever the system's language; the date in a date box keeps the system's
+// short form while its calendar names months and days in Chinese.
+TEST(QtTranslations, QtsOwnDialogsAndTheCalendarSpeakChinese) {
+    ASSERT_TRUE(InstallQtTranslations(*qApp));
+    QDialogButtonBox buttons(QDialogButtonBox::Cancel | QDialogButtonBox::Save | QDialogButtonBox::Open);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')),
+              QStringLiteral("取消"));
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Save)->text().remove(QLatin1Char('&')),
+              QStringLiteral("保存"));
+    QFileDialog files;
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    auto* lookIn = files.findChild<QLabel*>(QStringLiteral("lookInLabel"));
+    ASSERT_NE(lookIn, nullptr);
+    EXPECT_NE(lookIn->text(), QStringLiteral("Look in:"));
+    EXPECT_FALSE(lookIn->text().contains(QLatin1String("Look")));
+
+    TDateBox box;
+    box.setDate(QDate(2024, 3, 15));
+    EXPECT_EQ(box.text(), QLocale::system().toString(QDate(2024, 3, 15), box.displayFormat()));
+    EXPECT_EQ(box.displayFormat(), QLocale::system().dateFormat(QLocale::ShortFormat));
+    ASSERT_NE(box.calendarWidget(), nullptr);
+    EXPECT_EQ(box.calendarWidget()->locale().language(), QLocale::Chinese);
+    EXPECT_EQ(box.calendarWidget()->locale().monthName(3), QStringLiteral("三月"));
 }

@@ -7,6 +7,7 @@
 #include "support/TestFixture.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <sqlite3.h>
 
 namespace {
@@ -188,6 +189,49 @@ TEST_F(DataFileSafetyTest, AFileReplacedByCopyOrMoveIsLeftAsItCame) {
                   QStringList{QStringLiteral("theirs")});
         ExecSql(QStringLiteral("delete from AlamContext"));
     }
+}
+
+// The rows committed before the file was moved may still wait in the engine's log beside the old path; they
+// belong to the moved file, not to the one now lying at the path.
+TEST_F(DataFileSafetyTest, AFileMovedAsideKeepsItsLastRowsAndTheNewOneIsLeftAlone) {
+    const QString aside = Dir() + QStringLiteral("aside.dat");
+    const QString other = Dir() + QStringLiteral("other.dat");
+    ExecSql(QStringLiteral("insert into AlamContext(ReMark) values ('first')"));
+    ExecSql(QStringLiteral("insert into AlamContext(ReMark) values ('last')"));
+    CreateDataFile(other);
+    {
+        TDatabase db;
+        db.Open(other, DatabasePassword());
+        db.Execute(QStringLiteral("insert into AlamContext(ReMark) values ('theirs')"));
+        db.Checkpoint();
+    }
+    TDatabase::RemoveSideFiles(other);
+    QFile in(other);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray theirs = in.readAll();
+    in.close();
+    ASSERT_EQ(::rename(QFile::encodeName(DataFile()).constData(), QFile::encodeName(aside).constData()), 0);
+    ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(DataFile()).constData()), 0);
+
+    EXPECT_EQ(BatchFailure(QStringLiteral("insert into AlamContext(ReMark) values ('lost')")),
+              QStringLiteral("数据库操作失败！|数据文件已被其他程序移动、删除或替换，请重新启动程序。"));
+    gDbAccess->Connection->Close();
+    QFile now(DataFile());
+    ASSERT_TRUE(now.open(QIODevice::ReadOnly));
+    EXPECT_EQ(now.readAll(), theirs);
+    now.close();
+
+    // The moved file alone, without any log beside it, holds every row committed before the move.
+    EXPECT_FALSE(QFileInfo::exists(aside + QStringLiteral("-wal")));
+    EXPECT_EQ(IntegrityOf(aside), QStringLiteral("ok"));
+    TDatabase moved;
+    moved.Open(aside, DatabasePassword());
+    TResultSet rs(&moved);
+    rs.Open(QStringLiteral("select ReMark from AlamContext order by ID"));
+    QStringList rows;
+    for (int r = 0; r < rs.RecordCount(); ++r)
+        rows << rs.Text(r, 0);
+    EXPECT_EQ(rows, QStringList({"first", "last"}));
 }
 
 TEST_F(DataFileSafetyTest, ADamagedFileIsRefusedAtConnect) {

@@ -149,7 +149,14 @@ INSTANTIATE_TEST_SUITE_P(
                       TReaderCase{"goods_tab.txt", kHeader + QStringList{"合计"}, kCsvGoods},
                       TReaderCase{"goods_tab_gb18030.txt", kHeader + QStringList{"合计"}, kCsvGoods},
                       TReaderCase{"goods_utf16.txt", kHeader + QStringList{"合计"}, kCsvGoods},
-                      TReaderCase{"goods_semicolon.csv", kHeader + QStringList{"合计"}, kCsvGoods}),
+                      TReaderCase{"goods_semicolon.csv", kHeader + QStringList{"合计"}, kCsvGoods},
+                      // Dates of a workbook that counts from 1904 fall on the day the sheet shows.
+                      TReaderCase{"dates_1904.xlsx",
+                                  {"商品编号", "商品名称", "到货"},
+                                  {"D-1|甲|2024-03-01", "D-2|乙|1904-01-02 06:00:00"}},
+                      TReaderCase{"dates_1904.xls",
+                                  {"商品编号", "商品名称", "到货"},
+                                  {"D-1|甲|2024-03-01", "D-2|乙|1904-01-02 06:00:00"}}),
     [](const ::testing::TestParamInfo<TReaderCase>& info) { return FileCaseName(info.param.file); });
 
 TEST(NumberText, WholeNumbersPlainOthersShortest) {
@@ -191,6 +198,21 @@ TEST(ParseCsv, QuotesLineBreaksAndEncodings) {
     EXPECT_EQ(Texts(ParseCsv(gb)), Texts(ParseCsv(words.toUtf8())));
     EXPECT_EQ(ParseCsv(gb).Header, QStringList({"名称", "数量"}));
     EXPECT_EQ(Texts(ParseCsv(gb)), QStringList({"苹果|1"}));
+}
+
+TEST(ParseCsv, Utf16InEitherByteOrder) {
+    const QString text = QStringLiteral("名称,数量\n苹果,1\n");
+    QByteArray little("\xFF\xFE", 2), big("\xFE\xFF", 2);
+    for (const QChar c : text) {
+        const char lo = char(c.unicode() & 0xFF), hi = char(c.unicode() >> 8);
+        little.append(lo).append(hi);
+        big.append(hi).append(lo);
+    }
+    for (const QByteArray& bytes : {little, big}) {
+        const TSheetTable t = ParseCsv(bytes);
+        EXPECT_EQ(t.Header, QStringList({"名称", "数量"})) << bytes.left(2).toHex().toStdString();
+        EXPECT_EQ(Texts(t), QStringList({"苹果|1"})) << bytes.left(2).toHex().toStdString();
+    }
 }
 
 TEST(FindColumn, ComparesNamesWithoutCase) {
