@@ -17,8 +17,6 @@ void CopyDatabaseFileTo(const QString& sourcePath, const QString& destPath, cons
 void VerifyDataFile(const QString& path, const QString& password);
 
 // Renames from over to in one step (the old file stays whole until the new one takes its name) and makes
-// the rename durable. Throws EEngineError on failure, leaving both files as they were.
+// the rename durable. A link at to stays a link (the file it leads to is replaced), and the replaced file's
+// mode and owner pass to the new one. Throws EEngineError on failure, leaving both files as they were.
 void ReplaceFile(const QString& from, const QString& to);
-
-// A name that does not exist yet, in the folder of near, starting with prefix.
-QString FreeNameBeside(const QString& near, const QString& prefix);

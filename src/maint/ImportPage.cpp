@@ -5,6 +5,7 @@
 #include "controls/CardEdtBut.h"
 #include "data/MD.h"
 #include "goods/UntCustomer.h"
+#include "maint/DataMaint.h"
 #include "maint/GoodsImport.h"
 #include "tree/ViewCustomerType.h"
 
@@ -92,7 +93,7 @@ void TImportPage::btnInDataClick() {
         PromptOpenFileName(QStringLiteral("打开"), QStringLiteral("EXCEL (*.xls *.xlsx);;CSV (*.csv)"));
     if (file.isEmpty()) return;
     // The safety copy; when it fails the import does not start ("数据库备份失败！").
-    BackupData(AppDir() + QStringLiteral("tmpData.dat"));
+    const QString copy = MakeSafetyCopy();
     int count = 0;
     try {
         TWaitingScope waiting(QStringLiteral("正在导入数据，请稍后..."));
@@ -102,5 +103,5 @@ void TImportPage::btnInDataClick() {
         return;
     }
     m_imported = true;
-    ShowInfo(ImportSuccessMessage(count));
+    ShowInfo(ImportSuccessMessage(count) + QLatin1Char('\n') + SafetyCopyNote(copy));
 }

@@ -1,0 +1,102 @@
+// Whether the data file is still the file the engine opened and left, and what is kept when it is not.
+#include "common/UException.h"
+#include "data/DataFileCopy.h"
+#include "data/DataFileSafety.h"
+#include "data/Engine.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <vector>
+
+TDatabase::TFileStamp TDatabase::StampOf(const QString& path) {
+    TFileStamp s;
+    struct stat st {};
+    if (stat(QFile::encodeName(path).constData(), &st) != 0) return s;
+    s.valid = true;
+    s.dev = st.st_dev;
+    s.ino = st.st_ino;
+    s.size = st.st_size;
+    s.mtimeNs = (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+    s.ctimeNs = (long long)st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec;
+    return s;
+}
+
+// Read through the engine's own descriptor of the file: a descriptor of our own, once closed, would drop
+// every lock the engine holds on the file in this process.
+QByteArray TDatabase::ContentHash() const {
+    sqlite3_file* file = nullptr;
+    if (!m_db || sqlite3_file_control(m_db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods)
+        return {};
+    sqlite3_int64 size = 0;
+    if (file->pMethods->xFileSize(file, &size) != SQLITE_OK) return {};
+    std::vector<char> buffer(size_t(1) << 20);
+    size_t hash = 0x424b4450;
+    for (sqlite3_int64 at = 0; at < size;) {
+        const int n = int(std::min<sqlite3_int64>(sqlite3_int64(buffer.size()), size - at));
+        if (file->pMethods->xRead(file, buffer.data(), n, at) != SQLITE_OK) return {};
+        hash = qHashBits(buffer.data(), size_t(n), hash);
+        at += n;
+    }
+    return QByteArray::number(size) + ':' + QByteArray::number(quint64(hash), 16);
+}
+
+// The cheap look first: nothing about the file changed since the engine last wrote it. When something did,
+// the same file (device and inode) with the same contents is still ours: a touch, chmod, chown or a new hard
+// link changes only what the file is described by.
+bool TDatabase::FileAsLeft() {
+    const TFileStamp now = StampOf(m_path);
+    if (now == m_stamp) return true;
+    if (!now.valid || now.dev != m_stamp.dev || now.ino != m_stamp.ino) {
+        m_loss = TLoss::Gone;
+        return false;
+    }
+    const QByteArray contents = ContentHash();
+    if (contents.isEmpty() || contents != m_content) {
+        m_loss = TLoss::Overwritten;
+        return false;
+    }
+    m_stamp = now;
+    return true;
+}
+
+void TDatabase::NoteEngineWrite() {
+    m_stamp = StampOf(m_path);
+    m_content = ContentHash();
+}
+
+// The path no longer names the file as we left it; nothing committed in this run is thrown away.
+// Moved, deleted or replaced by another file: the engine still reads the file it opened, with its log, and
+// all of it is copied into a rescue file beside the data file; then the log goes into the file it belongs to.
+// Overwritten in place: the log belongs to contents that are gone and would damage what is there now, so it
+// is neither applied nor left where the next start would apply it; it is kept under a rescue name.
+void TDatabase::SecureLostFile() {
+    if (!m_lost || m_secured || !m_db) return;
+    m_secured = true;
+    const QString folder = QFileInfo(m_path).absolutePath();
+    if (m_loss == TLoss::Gone) {
+        const QString rescue =
+            DatedFreeName(folder, QStringLiteral("bookkeep-rescue"), QStringLiteral(".dat"));
+        try {
+            CopyDatabaseTo(m_db, rescue, m_password);
+            m_rescue = rescue;
+        } catch (const EEngineError&) {
+            // the folder may be gone with the file; the moved file still gets the log below
+        }
+        if (sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) ==
+            SQLITE_OK)
+            return;
+    }
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    const QString wal = m_path + QStringLiteral("-wal");
+    if (QFileInfo::exists(wal) && QFileInfo(wal).size() > 0) {
+        const QString kept =
+            DatedFreeName(folder, QStringLiteral("bookkeep-rescue"), QStringLiteral(".dat-wal"));
+        if (QFile::rename(wal, kept) && m_rescue.isEmpty()) m_rescue = kept;
+    }
+    QFile::remove(wal);
+    QFile::remove(m_path + QStringLiteral("-shm"));
+}
