@@ -130,15 +130,33 @@ void CopyDatabaseTo(sqlite3* source, const QString& destPath, const QString& pas
     CopyVia([&](const QString& temp) { BackupInto(source, temp); }, destPath, password);
 }
 
-void CopyDatabaseFileTo(const QString& sourcePath, const QString& destPath, const QString& password) {
+namespace {
+
+// Opens a data file that is not open anywhere in this process, for reading only: a backup on a
+// write-protected stick is restored like any other.
+void OpenSource(const QString& sourcePath, sqlite3*& db) {
     if (!QFileInfo(sourcePath).isFile())
         throw EEngineError(QStringLiteral("找不到文件“%1”。（Could not find file '%1'.）").arg(sourcePath));
-    DbGuard src;
-    // Read only: a backup on a write-protected stick is restored like any other.
-    if (sqlite3_open_v2(QFile::encodeName(sourcePath).constData(), &src.db, SQLITE_OPEN_READONLY, nullptr) !=
+    if (sqlite3_open_v2(QFile::encodeName(sourcePath).constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
         SQLITE_OK)
-        throw EEngineError(ErrorOf(src.db, QStringLiteral("无法打开文件“%1”。").arg(sourcePath),
+        throw EEngineError(ErrorOf(db, QStringLiteral("无法打开文件“%1”。").arg(sourcePath),
                                    QStringLiteral("无法打开文件“%1”。").arg(sourcePath)));
-    sqlite3_busy_timeout(src.db, 2000);
+    sqlite3_busy_timeout(db, 2000);
+}
+
+} // namespace
+
+void CopyDatabaseFileTo(const QString& sourcePath, const QString& destPath, const QString& password) {
+    DbGuard src;
+    OpenSource(sourcePath, src.db);
     CopyVia([&](const QString& temp) { BackupInto(src.db, temp); }, destPath, password);
+}
+
+void CopyDatabaseFileInto(const QString& sourcePath, const QString& freshFile, const QString& password) {
+    {
+        DbGuard src;
+        OpenSource(sourcePath, src.db);
+        BackupInto(src.db, freshFile);
+    }
+    VerifyDataFile(freshFile, password);
 }

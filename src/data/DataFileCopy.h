@@ -13,6 +13,9 @@ void CopyDatabaseTo(sqlite3* source, const QString& destPath, const QString& pas
 // The same from a data file that is not open; the file is only read.
 void CopyDatabaseFileTo(const QString& sourcePath, const QString& destPath, const QString& password);
 
+// The same into a new, empty file of the caller's own (a TTempFile), written and checked in place.
+void CopyDatabaseFileInto(const QString& sourcePath, const QString& freshFile, const QString& password);
+
 // Throws EEngineError unless the file opens as a data file with password and passes SQLite's quick check.
 void VerifyDataFile(const QString& path, const QString& password);
 

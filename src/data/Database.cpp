@@ -200,12 +200,16 @@ void TDatabase::OpenOnce(const QString& path, const QString& password, TMode mod
         throw EEngineError(text);
     };
     // A read error may be the disk's passing fault: the whole open is tried again.
+    // Broken pages met while opening are damage, once a second look finds them again.
     auto engineFailure = [&] {
         const int code = sqlite3_errcode(db);
-        const QString text = Explained(code, Utf8(sqlite3_errmsg(db)));
+        const QString engine = Utf8(sqlite3_errmsg(db));
         sqlite3_close_v2(db);
-        if ((code & 0xff) == SQLITE_IOERR) throw ETransient(text);
-        throw EEngineError(text);
+        if ((code & 0xff) == SQLITE_IOERR) throw ETransient(Explained(code, engine));
+        if ((code & 0xff) == SQLITE_CORRUPT)
+            throw ETransient(QString::fromUtf8(kDamagedText) + QStringLiteral("（") + engine +
+                             QStringLiteral("）"));
+        throw EEngineError(Explained(code, engine));
     };
     if (rc != SQLITE_OK) {
         if (!db) throw EEngineError(QStringLiteral("无法打开数据文件“%1”。").arg(path));

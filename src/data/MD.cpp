@@ -158,7 +158,7 @@ void TDbAccess::Restore(const QString& srcFile, const std::function<void()>& bef
     RemoveLeftovers(QFileInfo(target).absolutePath());
     TTempFile staged(target, QStringLiteral("~RS"));
     try {
-        CopyDatabaseFileTo(srcFile, staged.Path(), DatabasePassword());
+        CopyDatabaseFileInto(srcFile, staged.Path(), DatabasePassword());
     } catch (const EAppError& e) {
         throw EDBException(e.Message(), kRestoreError, QString());
     }

@@ -23,6 +23,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -187,8 +188,10 @@ TEST_F(DataFileFailureTest, AKilledBatchIsAllOrNothing) {
     struct Moment {
         int afterMs;     // kill this long after the batch was handed over, or
         qint64 walBytes; // once the log has grown this far (-1: let it finish)
-    } moments[] = {{0, 0},  {60, 0},         {120, 0},      {180, 0},      {250, 0},
-                   {-1, 1}, {-1, 512 << 10}, {-1, 3 << 19}, {-1, 3 << 20}, {-1, -1}};
+        bool touched;    // the file's times and mode are changed while the batch runs (a backup tool)
+    } moments[] = {{0, 0, false},        {60, 0, false},  {120, 0, false},        {180, 0, false},
+                   {250, 0, false},      {-1, 1, false},  {-1, 512 << 10, false}, {-1, 3 << 19, false},
+                   {-1, 3 << 20, false}, {-1, -1, false}, {-1, 3 << 19, true},    {-1, -1, true}};
     int whole = 0, killedMidway = 0, run = 0;
     for (const Moment& m : moments) {
         ++run;
@@ -204,6 +207,15 @@ TEST_F(DataFileFailureTest, AKilledBatchIsAllOrNothing) {
         ASSERT_TRUE(tool.waitForStarted(10000));
         tool.write(statements.join(QStringLiteral("@#@")).toUtf8());
         tool.closeWriteChannel();
+        if (m.touched) {
+            QElapsedTimer waited;
+            waited.start();
+            while (QFileInfo(wal).size() < 1 && !tool.waitForFinished(1) && waited.elapsed() < 20000) {
+            }
+            const QByteArray path = QFile::encodeName(DataFile());
+            EXPECT_EQ(utimes(path.constData(), nullptr), 0);
+            EXPECT_EQ(chmod(path.constData(), 0640), 0);
+        }
         if (m.afterMs >= 0) {
             QThread::msleep(ulong(m.afterMs));
         } else if (m.walBytes > 0) {
@@ -225,6 +237,10 @@ TEST_F(DataFileFailureTest, AKilledBatchIsAllOrNothing) {
         const int kept = QueryInt(QStringLiteral("select count(*) from Customer where [GUID] like ?"),
                                   {QStringLiteral("R%1-%").arg(run)});
         EXPECT_TRUE(kept == 0 || kept == 10000) << "run " << run << " kept " << kept;
+        // A batch left to finish is kept, also when the file's metadata changed under it.
+        if (m.afterMs < 0 && m.walBytes < 0) {
+            EXPECT_EQ(kept, 10000) << "run " << run;
+        }
         if (kept == 10000) ++whole;
         EXPECT_EQ(Rows(QStringLiteral("select [GUID],商品名称 from Customer where [GUID] like 'before%' "
                                       "order by [GUID]")),

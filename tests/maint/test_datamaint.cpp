@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <sqlite3.h>
 
 namespace {
@@ -103,7 +104,8 @@ TEST_F(DataMaintTest, BackupAndRestoreRoundTripKeepsEveryRow) {
     ASSERT_NE(changed, before);
     messages.Clear();
     RestoreDataFrom(Dir() + QStringLiteral("week1.dat"));
-    EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("数据恢复成功!")});
+    EXPECT_EQ(messages.Texts(),
+              QStringList{QStringLiteral("数据恢复成功!\n") + SafetyCopyNote(SafetyCopyPath())});
     EXPECT_TRUE(gDbAccess->Connection->Connected());
     EXPECT_EQ(Everything(), before);
     // The safety copy holds the data as it was just before the restore.
@@ -119,8 +121,9 @@ TEST_F(DataMaintTest, BackupAndRestoreRoundTripKeepsEveryRow) {
     const QStringList log = LogEntries();
     ASSERT_EQ(log.size(), 1);
     EXPECT_TRUE(log[0].endsWith(QStringLiteral("：数据恢复！"))) << log[0].toStdString();
-    EXPECT_EQ(SafetyCopyPath(), Dir() + QStringLiteral("tmpData.dat"));
-    EXPECT_EQ(Leftovers(), (QStringList{QStringLiteral("tmpData.dat"), QStringLiteral("week1.dat")}));
+    EXPECT_TRUE(QFileInfo(SafetyCopyPath()).fileName().startsWith(QStringLiteral("tmpData-")));
+    EXPECT_EQ(Leftovers(),
+              (QStringList{QFileInfo(SafetyCopyPath()).fileName(), QStringLiteral("week1.dat")}));
 }
 
 TEST_F(DataMaintTest, TheRestoredFileTakesWritesAndKeepsThemAcrossAReconnect) {
@@ -201,9 +204,8 @@ TEST_F(DataMaintTest, AFailedSafetyCopyStopsTheRestoreAndTheClearing) {
     Fill();
     BackupData(Dir() + QStringLiteral("b.dat"));
     ExecSql(QStringLiteral("delete from Alam"));
-    // a folder where the safety copy should go makes it fail
-    ASSERT_TRUE(QDir(Dir()).mkdir(QStringLiteral("tmpData.dat")));
-    ASSERT_TRUE(QFile::copy(Dir() + QStringLiteral("b.dat"), Dir() + QStringLiteral("tmpData.dat/x")));
+    // the program's folder, where the safety copy goes, cannot be written to (it is gone)
+    SetAppDir(Dir() + QStringLiteral("gone"));
     const QStringList before = Everything();
     for (int step = 0; step < 2; ++step) {
         messages.Clear();
@@ -227,7 +229,8 @@ TEST_F(DataMaintTest, ClearingRemovesGoodsFilesAndGroupsOnly) {
     Fill();
     const QStringList before = Everything();
     ClearGoodsData();
-    EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("清除成功!")});
+    EXPECT_EQ(messages.Texts(),
+              QStringList{QStringLiteral("清除成功!\n") + SafetyCopyNote(SafetyCopyPath())});
     for (const char* t : {"Customer", "ConnFile", "CustomerType"})
         EXPECT_EQ(Count(t), 0) << t;
     const QStringList after = Everything();

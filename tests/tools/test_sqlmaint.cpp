@@ -1,5 +1,6 @@
 // bookkeep-sql --backup, --restore and --compact, as a scheduled job or support staff run them.
 #include "data/DataFileLock.h"
+#include "maint/DataMaint.h"
 #include "support/TestFixture.h"
 
 #include <QDir>
@@ -37,6 +38,10 @@ protected:
     QString Goods(const QString& path) {
         return Tool({path, QStringLiteral("select GUID from Customer")}).out;
     }
+    // The safety copies beside the data file, by name.
+    QStringList SafetyCopies() const {
+        return QDir(Dir()).entryList({QStringLiteral("tmpData-*.dat")}, QDir::Files, QDir::Name);
+    }
     QString file;
 };
 
@@ -49,10 +54,12 @@ TEST_F(SqlMaintTest, BackupAndRestoreWithTheDialogsMessages) {
     ASSERT_EQ(Tool({file, QStringLiteral("delete from Customer")}).exitCode, 0);
     r = Tool({QStringLiteral("--restore"), file, Dir() + QStringLiteral("nightly.dat")});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(r.err.trimmed(), QStringLiteral("数据恢复成功!"));
+    const QStringList copies = SafetyCopies();
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(r.err.trimmed(), QStringLiteral("数据恢复成功!\n") + SafetyCopyNote(Dir() + copies[0]));
     EXPECT_EQ(Goods(file), QStringLiteral("GUID\nG1\n"));
     // the safety copy beside the data file holds what was there before, and the log says so
-    EXPECT_EQ(Goods(Dir() + QStringLiteral("tmpData.dat")), QStringLiteral("GUID\n"));
+    EXPECT_EQ(Goods(Dir() + copies[0]), QStringLiteral("GUID\n"));
     EXPECT_EQ(QDir(Dir()).entryList({QStringLiteral("Log*.log")}).size(), 1);
 }
 
@@ -65,7 +72,7 @@ TEST_F(SqlMaintTest, FailuresAndWrongArguments) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.startsWith(QStringLiteral("数据库恢复失败！\n"))) << r.err.toStdString();
     EXPECT_EQ(Goods(file), QStringLiteral("GUID\nG1\n"));
-    EXPECT_FALSE(QFile::exists(Dir() + QStringLiteral("tmpData.dat")));
+    EXPECT_TRUE(SafetyCopies().isEmpty());
 
     r = Tool({QStringLiteral("--backup"), file, Dir() + QStringLiteral("no/such/dir/x")});
     EXPECT_EQ(r.exitCode, 1);
@@ -99,7 +106,7 @@ TEST_F(SqlMaintTest, CompactKeepsTheRowsAndLeavesNothingBeside) {
     EXPECT_EQ(QDir(Dir()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("bookkeep.dat")});
 }
 
-// While the program holds the data file, the maintenance and import commands leave it alone.
+// While the program holds the data file, the commands that write leave it alone.
 TEST_F(SqlMaintTest, RefusedWhileTheProgramHoldsTheFile) {
     ASSERT_TRUE(LockDataFile(file));
     const QString csv = Dir() + QStringLiteral("goods.csv");
@@ -108,8 +115,8 @@ TEST_F(SqlMaintTest, RefusedWhileTheProgramHoldsTheFile) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("商品名称\n苹果\n");
     }
+    ASSERT_EQ(Tool({QStringLiteral("--backup"), file, Dir() + QStringLiteral("nightly")}).exitCode, 0);
     const QList<QStringList> commands = {
-        {QStringLiteral("--backup"), file, Dir() + QStringLiteral("nightly")},
         {QStringLiteral("--restore"), file, Dir() + QStringLiteral("nightly.dat")},
         {QStringLiteral("--compact"), file},
         {QStringLiteral("--import"), file, csv, QStringLiteral("--fields"), QStringLiteral("商品名称")}};
@@ -118,8 +125,8 @@ TEST_F(SqlMaintTest, RefusedWhileTheProgramHoldsTheFile) {
         EXPECT_EQ(r.exitCode, 1) << args.first().toStdString();
         EXPECT_EQ(r.err.trimmed(), DataFileInUseText()) << args.first().toStdString();
     }
-    EXPECT_FALSE(QFile::exists(Dir() + QStringLiteral("nightly.dat")));
+    EXPECT_TRUE(SafetyCopies().isEmpty());
     ReleaseDataFile(file);
     EXPECT_EQ(Goods(file), QStringLiteral("GUID\nG1\n"));
-    EXPECT_EQ(Tool(commands[3]).exitCode, 0);
+    EXPECT_EQ(Tool(commands[2]).exitCode, 0);
 }
