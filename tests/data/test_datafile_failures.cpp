@@ -226,8 +226,11 @@ TEST_F(DataFileFailureTest, AKilledBatchIsAllOrNothing) {
             }
         }
         if (m.afterMs >= 0 || m.walBytes > 0) {
-            if (!tool.waitForFinished(0)) ++killedMidway;
-            ::kill(pid_t(tool.processId()), SIGKILL);
+            // A finished tool has no process id any more; kill(0) would end this test's own group.
+            if (!tool.waitForFinished(0)) {
+                ++killedMidway;
+                ::kill(pid_t(tool.processId()), SIGKILL);
+            }
         }
         ASSERT_TRUE(tool.waitForFinished(30000));
 
