@@ -11,6 +11,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QThread>
 #include <algorithm>
 #include <sys/stat.h>
@@ -244,8 +245,17 @@ void TDatabase::OpenOnce(const QString& path, const QString& password, TMode mod
         sqlite3_close_v2(db);
         throw ETransient(text);
     }
-    if (verdict != QLatin1String("ok"))
+    if (verdict != QLatin1String("ok")) {
+        // A page the check could not read is a read error, not a broken page.
+        static const QRegularExpression unreadable(
+            QStringLiteral("unable to get the page\\. error code=(\\d+)"));
+        const QRegularExpressionMatch m = unreadable.match(verdict);
+        if (m.hasMatch() && (m.captured(1).toInt() & 0xff) == SQLITE_IOERR) {
+            sqlite3_close_v2(db);
+            throw ETransient(Explained(SQLITE_IOERR, verdict));
+        }
         fail(QString::fromUtf8(kDamagedText) + QStringLiteral("（") + verdict + QStringLiteral("）"));
+    }
     QString check;
     if (!single("SELECT value FROM BkMeta WHERE key='password'", check) || check != PasswordCheck(password))
         fail(Explained(SQLITE_NOTADB, QStringLiteral("Not a valid password.")));
