@@ -15,6 +15,7 @@
 #include <QThread>
 #include <algorithm>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 using namespace engine_detail;
@@ -93,6 +94,20 @@ bool Writable(const QString& path) {
     return access(QFile::encodeName(path).constData(), W_OK) == 0;
 }
 
+// The engine reports a full disk while it opens the file (its shared index cannot grow) only as a read or
+// write error; the free space of the folder tells the user the real cause.
+bool DiskNearlyFull(const QString& folder) {
+    struct statvfs fs {};
+    if (statvfs(QFile::encodeName(folder).constData(), &fs) != 0) return false;
+    return (unsigned long long)fs.f_bavail * fs.f_frsize < 1024ULL * 1024ULL;
+}
+
+QString ReadWriteFailure(int code, const QString& engineText, const QString& folder) {
+    if (DiskNearlyFull(folder))
+        return QStringLiteral("磁盘空间不足，请腾出磁盘空间后再试。（") + engineText + QStringLiteral("）");
+    return Explained(code, engineText);
+}
+
 } // namespace
 
 TDatabase::~TDatabase() {
@@ -110,7 +125,11 @@ TDatabase::~TDatabase() {
         throw EEngineError(text);
     }
     if (!m_db) throw EEngineError(QStringLiteral("数据库连接已关闭。（The connection is closed.）"));
-    throw EEngineError(Explained(sqlite3_errcode(m_db), Utf8(sqlite3_errmsg(m_db))));
+    const int code = sqlite3_errcode(m_db);
+    if ((code & 0xff) == SQLITE_IOERR)
+        throw EEngineError(
+            ReadWriteFailure(code, Utf8(sqlite3_errmsg(m_db)), QFileInfo(m_path).absolutePath()));
+    throw EEngineError(Explained(code, Utf8(sqlite3_errmsg(m_db))));
 }
 
 void TDatabase::CheckFileUnchanged() {
@@ -206,7 +225,8 @@ void TDatabase::OpenOnce(const QString& path, const QString& password, TMode mod
         const int code = sqlite3_errcode(db);
         const QString engine = Utf8(sqlite3_errmsg(db));
         sqlite3_close_v2(db);
-        if ((code & 0xff) == SQLITE_IOERR) throw ETransient(Explained(code, engine));
+        if ((code & 0xff) == SQLITE_IOERR)
+            throw ETransient(ReadWriteFailure(code, engine, QFileInfo(real).absolutePath()));
         if ((code & 0xff) == SQLITE_CORRUPT)
             throw ETransient(QString::fromUtf8(kDamagedText) + QStringLiteral("（") + engine +
                              QStringLiteral("）"));
@@ -238,10 +258,11 @@ void TDatabase::OpenOnce(const QString& path, const QString& password, TMode mod
     QString verdict;
     if (!single("PRAGMA quick_check(1)", verdict)) {
         const int code = sqlite3_errcode(db);
-        const QString text = (code & 0xff) == SQLITE_IOERR
-                                 ? Explained(code, Utf8(sqlite3_errmsg(db)))
-                                 : QString::fromUtf8(kDamagedText) + QStringLiteral("（") +
-                                       Utf8(sqlite3_errmsg(db)) + QStringLiteral("）");
+        const QString text =
+            (code & 0xff) == SQLITE_IOERR
+                ? ReadWriteFailure(code, Utf8(sqlite3_errmsg(db)), QFileInfo(real).absolutePath())
+                : QString::fromUtf8(kDamagedText) + QStringLiteral("（") + Utf8(sqlite3_errmsg(db)) +
+                      QStringLiteral("）");
         sqlite3_close_v2(db);
         throw ETransient(text);
     }

@@ -480,3 +480,43 @@ TEST_F(DataFileFailureTest, AOneOffReadErrorIsTriedAgainAndNotCalledDamaged) {
     // The file itself is whole.
     EXPECT_EQ(TDatabase::CheckIntegrity(DataFile()), QStringList{QStringLiteral("ok")});
 }
+
+// A disk too full for the engine's shared index at start: the user is told the disk is full, in Chinese.
+TEST_F(DataFileFailureTest, AFullDiskAtConnectIsExplained) {
+    gDbAccess->Connection->Close();
+    const QString folder = Dir() + QStringLiteral("disk");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    TSmallDisk disk;
+    QString why;
+    if (!disk.Mount(folder, 512, why)) GTEST_SKIP() << why.toStdString();
+    SetAppDir(folder);
+    const QString file = TDbAccess::DataFilePath();
+    CreateDataFile(file);
+    const QString filler = folder + QStringLiteral("/filler");
+    for (const qint64 room : {qint64(0), qint64(8 << 10)}) {
+        SCOPED_TRACE(room);
+        QFile::remove(filler);
+        TDatabase::RemoveSideFiles(file);
+        {
+            QFile f(filler);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            const QByteArray block(1024, 'x');
+            while (f.write(block) == block.size() && f.flush()) {
+            }
+            f.close();
+        }
+        if (room > 0) {
+            ASSERT_TRUE(QFile(filler).resize(QFileInfo(filler).size() - room));
+        }
+        messages.Clear();
+        gDbAccess->Connect();
+        QString shown = messages.Texts().join(QLatin1Char('\n'));
+        if (gDbAccess->Connection->Connected()) {
+            // Opened after all: the first look at the data must say the same.
+            Guard([] { QueryInt(QStringLiteral("select count(*) from Customer")); });
+            shown = messages.Texts().join(QLatin1Char('\n'));
+            gDbAccess->Connection->Close();
+        }
+        EXPECT_TRUE(shown.contains(QStringLiteral("磁盘空间不足"))) << shown.toStdString();
+    }
+}
