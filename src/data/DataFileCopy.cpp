@@ -66,8 +66,8 @@ void BackupInto(sqlite3* source, const QString& temp) {
     DbGuard dest;
     if (sqlite3_open_v2(QFile::encodeName(temp).constData(), &dest.db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
-        throw EEngineError(ErrorOf(dest.db, QStringLiteral("无法建立文件“%1”。").arg(temp),
-                                   QStringLiteral("无法建立文件“%1”，请检查文件夹能否写入。").arg(temp)));
+        throw EEngineError(QStringLiteral("无法建立文件“%1”，请检查文件夹是否存在、能否写入。（%2）")
+                               .arg(temp, dest.db ? Utf8(sqlite3_errmsg(dest.db)) : QString()));
     sqlite3_backup* b = sqlite3_backup_init(dest.db, "main", source, "main");
     if (!b) throw EEngineError(ErrorOf(dest.db, temp, CopyStep(temp)));
     const int rc = sqlite3_backup_step(b, -1);

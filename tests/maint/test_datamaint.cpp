@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <functional>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -426,4 +427,38 @@ TEST_F(DataMaintTest, FilesTheProgramMakesAreReadableByTheirOwnerOnly) {
     for (const QString& file : {DataFile(), Dir() + QStringLiteral("b.dat"), SafetyCopyPath(), fresh,
                                 Dir() + QDir(Dir()).entryList({QStringLiteral("Log*.log")}).value(0)})
         EXPECT_EQ(ModeOf(file), 0600u) << file.toStdString();
+}
+
+// Backup and restore failures explain themselves in Chinese; the engine's own words may follow in brackets.
+TEST_F(DataMaintTest, BackupAndRestoreFailuresSpeakChinese) {
+    Fill();
+    QFile text(Dir() + QStringLiteral("text.dat"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write(QByteArray(8192, 'x'));
+    text.close();
+    const struct {
+        const char* what;
+        std::function<void()> step;
+        const char* userMsg;
+        const char* chinese;
+    } cases[] = {
+        {"restore from a missing file", [&] { RestoreDataFrom(Dir() + QStringLiteral("missing.dat")); },
+         "数据库恢复失败！", "找不到文件"},
+        {"restore from a file that is not ours", [&] { RestoreDataFrom(Dir() + QStringLiteral("text.dat")); },
+         "数据库恢复失败！", "不是本程序的数据文件"},
+        {"backup into a missing folder", [&] { BackupDataAs(Dir() + QStringLiteral("no/such/folder/b")); },
+         "数据库备份失败！", "无法建立文件"},
+        {"backup over the data file itself", [&] { BackupData(DataFile()); }, "数据库备份失败！",
+         "不能是数据文件本身"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.step();
+            ADD_FAILURE() << "no failure";
+        } catch (const EDBException& e) {
+            EXPECT_EQ(e.UserMsg, QString::fromUtf8(c.userMsg));
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.chinese))) << e.Message().toStdString();
+        }
+    }
 }
