@@ -394,7 +394,13 @@ void TDatabase::BeginTrans() {
 }
 
 void TDatabase::CommitTrans() {
-    if (!m_db || sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) Fail();
+    if (!m_db) Fail();
+    if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        // The file was lost under this transaction (the commit became a rollback): what was committed before
+        // is kept now, so that the message can say where.
+        if (m_lost && sqlite3_get_autocommit(m_db)) SecureLostFile();
+        Fail();
+    }
 }
 
 void TDatabase::RollbackTrans() {
