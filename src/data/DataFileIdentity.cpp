@@ -1,8 +1,9 @@
 // Whether the data file is still the file the engine opened and left, and what is kept when it is not.
+#include "data/Engine.h"
+
 #include "common/UException.h"
 #include "data/DataFileCopy.h"
 #include "data/DataFileSafety.h"
-#include "data/Engine.h"
 
 #include <QFile>
 #include <QFileInfo>
