@@ -1,6 +1,7 @@
 // The import page: the field list, the group, and the import with its safety copy, waiting window and
 // messages, driven through the seams.
 #include "common/Seams.h"
+#include "common/UntPublic.h"
 #include "controls/CardEdtBut.h"
 #include "data/MD.h"
 #include "goods/GoodsTestData.h"
