@@ -296,8 +296,8 @@ void TDatabase::OpenOnce(const QString& path, const QString& password, TMode mod
     // A commit writes its pages once to the log and syncs it once; with the default rollback journal a note
     // saved per keystroke costs several syncs. Synchronous stays FULL, so a committed booking survives a
     // crash.
-    QString mode_;
-    if (mode == TMode::Write && !single("PRAGMA journal_mode=WAL", mode_)) engineFailure();
+    QString journalMode;
+    if (mode == TMode::Write && !single("PRAGMA journal_mode=WAL", journalMode)) engineFailure();
     m_db = db;
     m_path = real;
     m_password = password;
