@@ -34,6 +34,13 @@ QString ResolvedPath(const QString& path) {
     return real.isEmpty() ? path : real;
 }
 
+bool SameFile(const QString& a, const QString& b) {
+    struct stat sa {};
+    struct stat sb {};
+    return stat(Native(a).constData(), &sa) == 0 && stat(Native(b).constData(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 void TakeOverAttributes(const QString& from, const QString& existing) {
     struct stat st {};
     if (stat(Native(existing).constData(), &st) != 0) return;

@@ -10,6 +10,9 @@ constexpr unsigned kPrivateFolderMode = 0700;
 // The file a path names, following symbolic links; the path itself when it names nothing yet.
 QString ResolvedPath(const QString& path);
 
+// Whether two paths name one file (device and inode), found without opening either.
+bool SameFile(const QString& a, const QString& b);
+
 // Gives from the mode and owner of existing (the file it is about to replace). Owner changes that are not
 // allowed are skipped: the mode is still kept.
 void TakeOverAttributes(const QString& from, const QString& existing);

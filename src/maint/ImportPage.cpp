@@ -3,6 +3,7 @@
 #include "common/UException.h"
 #include "common/UntPublic.h"
 #include "controls/CardEdtBut.h"
+#include "data/DataFileSafety.h"
 #include "data/MD.h"
 #include "goods/UntCustomer.h"
 #include "maint/DataMaint.h"
@@ -92,6 +93,12 @@ void TImportPage::btnInDataClick() {
     const QString file =
         PromptOpenFileName(QStringLiteral("打开"), QStringLiteral("EXCEL (*.xls *.xlsx);;CSV (*.csv)"));
     if (file.isEmpty()) return;
+    // Reading the data file itself as a workbook would open it behind the engine's back: closing that
+    // descriptor drops the engine's locks on it.
+    if (gDbAccess && SameFile(file, gDbAccess->Connection->Path())) {
+        ShowError(QStringLiteral("不能从数据文件本身导入，请选择Excel或CSV文件。"));
+        return;
+    }
     // The safety copy; when it fails the import does not start ("数据库备份失败！").
     const QString copy = MakeSafetyCopy();
     int count = 0;

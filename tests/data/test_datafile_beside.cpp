@@ -5,6 +5,7 @@
 #include "common/UntPublic.h"
 #include "data/DataFileLock.h"
 #include "data/MD.h"
+#include "maint/ImportPage.h"
 #include "support/GuiTestSupport.h"
 
 #include <QApplication>
@@ -13,7 +14,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QListWidget>
 #include <QProcess>
+#include <QPushButton>
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -134,4 +137,24 @@ TEST_F(DataFileBesideTest, AFileDialogLeavesTheProgramsHoldOnItsDataFile) {
     gDbAccess->Connection->Close();
     gDbAccess->Connect();
     EXPECT_EQ(QueryInt(QStringLiteral("select count(*) from AlamContext")), 2);
+}
+
+// Choosing the data file itself as the workbook to import is refused before anything reads it.
+TEST_F(DataFileBesideTest, TheDataFileIsNotReadAsAWorkbook) {
+    SetFileDialogs(&dialogs);
+    SetMessageSink(&messages);
+    TImportPage page;
+    page.Prepare();
+    const auto items = page.lstbox1()->findItems(QStringLiteral("商品名称"), Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1);
+    items[0]->setCheckState(Qt::Checked);
+    const int locks = PosixLocksOn(DataFile());
+    ASSERT_GT(locks, 0);
+    dialogs.QueueFileName(DataFile());
+    page.btnInData()->click();
+    EXPECT_EQ(PosixLocksOn(DataFile()), locks);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].kind, TMessageKind::Error);
+    EXPECT_FALSE(page.Imported());
+    EXPECT_TRUE(QDir(Dir()).entryList({QStringLiteral("tmpData-*")}).isEmpty());
 }
