@@ -7,7 +7,8 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
+#include <algorithm>
+#include <cstring>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <vector>
@@ -25,6 +26,39 @@ TDatabase::TFileStamp TDatabase::StampOf(const QString& path) {
     return s;
 }
 
+namespace {
+
+// A fast fingerprint of a block: four independent multiply-rotate lanes over 8-byte words, so that it runs
+// at the speed of memory. It only has to tell another file's contents from ours, not resist an attacker.
+struct TFingerprint {
+    quint64 lane[4] = {0x9E3779B97F4A7C15ULL, 0xC2B2AE3D27D4EB4FULL, 0x165667B19E3779F9ULL,
+                       0x27D4EB2F165667C5ULL};
+    static quint64 Mix(quint64 h, quint64 w) {
+        h ^= w * 0x87C37B91114253D5ULL;
+        h = (h << 31) | (h >> 33);
+        return h * 0x4CF5AD432745937FULL;
+    }
+    void Add(const char* data, size_t n) {
+        size_t i = 0;
+        for (; i + 32 <= n; i += 32) {
+            quint64 w[4];
+            std::memcpy(w, data + i, sizeof w);
+            for (int k = 0; k < 4; ++k)
+                lane[k] = Mix(lane[k], w[k]);
+        }
+        for (; i < n; ++i)
+            lane[0] = Mix(lane[0], quint64(uchar(data[i])));
+    }
+    QByteArray Text(sqlite3_int64 size) const {
+        QByteArray out = QByteArray::number(size);
+        for (quint64 h : lane)
+            out += ':' + QByteArray::number(h, 16);
+        return out;
+    }
+};
+
+} // namespace
+
 // Read through the engine's own descriptor of the file: a descriptor of our own, once closed, would drop
 // every lock the engine holds on the file in this process.
 QByteArray TDatabase::ContentHash() const {
@@ -35,14 +69,14 @@ QByteArray TDatabase::ContentHash() const {
     sqlite3_int64 size = 0;
     if (file->pMethods->xFileSize(file, &size) != SQLITE_OK) return {};
     std::vector<char> buffer(size_t(1) << 20);
-    size_t hash = 0x424b4450;
+    TFingerprint print;
     for (sqlite3_int64 at = 0; at < size;) {
         const int n = int(std::min<sqlite3_int64>(sqlite3_int64(buffer.size()), size - at));
         if (file->pMethods->xRead(file, buffer.data(), n, at) != SQLITE_OK) return {};
-        hash = qHashBits(buffer.data(), size_t(n), hash);
+        print.Add(buffer.data(), size_t(n));
         at += n;
     }
-    return QByteArray::number(size) + ':' + QByteArray::number(quint64(hash), 16);
+    return print.Text(size);
 }
 
 // The cheap look first: nothing about the file changed since the engine last wrote it. When something did,
