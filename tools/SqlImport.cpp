@@ -8,6 +8,7 @@
 #include "data/DataFileLock.h"
 #include "data/MD.h"
 #include "goods/UntCustomer.h"
+#include "maint/DataMaint.h"
 #include "maint/GoodsImport.h"
 
 #include <QFileInfo>
@@ -64,6 +65,7 @@ int RunImportCommand(const QStringList& args) {
     }
     TToolConnection connection(file);
     if (!connection.Open()) return 1;
+    QString copy;
     try {
         // Only the fields the import page offers, and only a group that exists.
         QStringList offered;
@@ -78,7 +80,7 @@ int RunImportCommand(const QStringList& args) {
             Say(ImportFailureMessage(QStringLiteral("没有编号为 %1 的商品分组").arg(group)));
             return 1;
         }
-        BackupData(AppDir() + QStringLiteral("tmpData.dat"));
+        copy = MakeSafetyCopy();
     } catch (const EDBException& e) {
         Say(e.UserMsg + QStringLiteral("\n") + e.Message());
         return 1;
@@ -93,6 +95,6 @@ int RunImportCommand(const QStringList& args) {
         Say(ImportFailureMessage(e.Message()));
         return 1;
     }
-    Say(ImportSuccessMessage(count));
+    Say(ImportSuccessMessage(count) + QLatin1Char('\n') + SafetyCopyNote(copy));
     return 0;
 }

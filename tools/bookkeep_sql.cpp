@@ -96,14 +96,23 @@ int main(int argc, char** argv) {
     // "-" reads the SQL from standard input, for scripts longer than a command line can hold.
     const QString sql = args[1] == QLatin1String("-") ? ReadStandardInput() : args[1];
     const bool reads = exporting || isSelect.match(sql).hasMatch();
-    // Reading beside the running program is harmless; writing would undo its work or be undone by it.
-    if (!reads && DataFileHeldElsewhere(file.absoluteFilePath())) {
+    // Reading beside the running program is harmless as long as this run leaves the program's log alone;
+    // writing would undo its work or be undone by it.
+    const bool held = DataFileHeldElsewhere(file.absoluteFilePath());
+    if (!reads && held) {
         std::fprintf(stderr, "%s\n", DataFileInUseText().toUtf8().constData());
         return 1;
     }
     TDbAccess access;
     gDbAccess = &access;
-    if (file.fileName() != QLatin1String("bookkeep.dat")) {
+    if (held) {
+        try {
+            access.Connection->OpenForReading(file.absoluteFilePath(), DatabasePassword());
+        } catch (const EAppError& e) {
+            std::fprintf(stderr, "数据库连接失败！\n%s\n", e.what());
+            return 1;
+        }
+    } else if (file.fileName() != QLatin1String("bookkeep.dat")) {
         // The access layer always opens AppDir + "bookkeep.dat"; other names are opened directly.
         try {
             access.Connection->Open(file.absoluteFilePath(), DatabasePassword());

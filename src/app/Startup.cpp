@@ -3,12 +3,16 @@
 #include "app/FirstStart.h"
 #include "app/FormMain.h"
 #include "common/AppDirChoice.h"
+#include "common/UException.h"
 #include "common/UntPublic.h"
 #include "common/Wait.h"
 #include "data/DataFileLock.h"
+#include "data/DataFileSafety.h"
 #include "data/MD.h"
+#include "maint/DataMaint.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QLibraryInfo>
@@ -73,6 +77,27 @@ void ApplyLook(QApplication& app) {
     }
 }
 
+namespace {
+
+// A damaged data file ends the program unless the user picks a backup to put in its place; the damaged
+// file is kept beside under another name.
+void OfferRestoreOfDamagedFile(const QString& dataFile) {
+    if (!IsDamagedDataFile(dataFile)) return;
+    while (AskYesNo(QStringLiteral("数据文件“%1”已损坏。\n要选择一个备份文件来恢复数据吗？选“否”结束程序。")
+                        .arg(QDir::toNativeSeparators(dataFile)))) {
+        const QString backup = PromptOpenFileName(QStringLiteral("恢复"), QStringLiteral("数据文件 (*.dat)"));
+        if (backup.isEmpty()) continue;
+        bool restored = false;
+        Guard([&] {
+            RestoreDamagedDataFrom(backup, dataFile);
+            restored = true;
+        });
+        if (restored) return;
+    }
+}
+
+} // namespace
+
 int RunApplication() {
     // The error handler, AppDir and the storage singletons are set up when their modules load; the
     // application object exists already.
@@ -85,7 +110,11 @@ int RunApplication() {
         return 0;
     }
     if (!gDbAccess) gDbAccess = new TDbAccess;
+    // What killed runs of compaction, restore and backup left beside the file, and logs past keeping.
+    RemoveLeftovers(QFileInfo(ResolvedPath(dataFile)).absolutePath());
+    RemoveOldLogs();
     gDbAccess->Connect();
+    if (!gDbAccess->Connection->Connected()) OfferRestoreOfDamagedFile(dataFile);
 
     int rc = 0;
     if (gDbAccess->Connection->Connected()) {

@@ -3,8 +3,10 @@
 #include "common/Seams.h"
 
 #include <QStringList>
+#include <list>
 #include <mutex>
 #include <sqlite3.h>
+#include <string>
 
 namespace {
 
@@ -134,16 +136,27 @@ QString OwnDateTriggersSql() {
 }
 
 const char* ClockVfsName() {
-    static sqlite3_vfs vfs;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        // A copy of the default VFS: the same files, locks and methods, only the clock differs.
-        vfs = *sqlite3_vfs_find(nullptr);
-        vfs.zName = "bookkeep-clock";
-        vfs.pNext = nullptr;
-        if (vfs.iVersion >= 2) vfs.xCurrentTimeInt64 = ClockNowInt64;
-        vfs.xCurrentTime = ClockNow;
-        sqlite3_vfs_register(&vfs, 0);
-    });
-    return vfs.zName;
+    // A copy of the default VFS: the same files, locks and methods, only the clock differs. One copy per
+    // default VFS, so a layer put in front of the files later (a test's faulty disk) is used as well.
+    struct TCopy {
+        sqlite3_vfs* Base;
+        sqlite3_vfs Vfs;
+        std::string Name;
+    };
+    static std::mutex guard;
+    static std::list<TCopy> copies;
+    std::lock_guard<std::mutex> lock(guard);
+    sqlite3_vfs* base = sqlite3_vfs_find(nullptr);
+    for (const TCopy& c : copies)
+        if (c.Base == base) return c.Vfs.zName;
+    TCopy& c = copies.emplace_back();
+    c.Base = base;
+    c.Vfs = *base;
+    c.Name = "bookkeep-clock-" + std::to_string(copies.size());
+    c.Vfs.zName = c.Name.c_str();
+    c.Vfs.pNext = nullptr;
+    if (c.Vfs.iVersion >= 2) c.Vfs.xCurrentTimeInt64 = ClockNowInt64;
+    c.Vfs.xCurrentTime = ClockNow;
+    sqlite3_vfs_register(&c.Vfs, 0);
+    return c.Vfs.zName;
 }

@@ -29,7 +29,12 @@ public:
     // only to see that it is a data file with this password, changing nothing in it.
     // At open the engine runs its quick check (a damaged file is refused) and refuses a file or folder it
     // cannot write.
+    // A read error at open is tried again a few times before it is reported (as a read error: only a check
+    // that finds broken pages calls the file damaged).
     void Open(const QString& path, const QString& password, bool checkOnly = false);
+    // Opens the file for reading only, beside a program that holds it: this connection never folds the
+    // engine's log into the file or removes it, and leaves no side file of its own behind.
+    void OpenForReading(const QString& path, const QString& password);
     void Close();
     bool Connected() const { return m_db != nullptr; }
     const QString& Path() const { return m_path; }
@@ -43,12 +48,16 @@ public:
     bool InTransaction() const;
 
     // The file it opened is the file it writes: before each write transaction (and each commit) the engine
-    // checks that the path still names the file as the engine itself left it (device, inode, size, times).
+    // checks that the path still names the same file (device and inode) holding what the engine left in it.
+    // Times, size alone, mode, owner and links are not the file's identity: a touch or chmod changes nothing.
     // Otherwise the write is refused with "数据文件已被其他程序移动、删除或替换，请重新启动程序。" and so is
-    // every later one until the file is opened again. Code that writes the file by other means (another
+    // every later one until the file is opened again; what this connection committed is kept in a rescue
+    // file beside the data file, which the message names. Code that writes the file by other means (another
     // connection, a file copy) opens it again afterwards, or calls AcceptFileAsIs().
     void CheckFileUnchanged();
     bool FileLost() const { return m_lost; }
+    // Where what this connection committed was kept after the file was lost; empty when nothing was.
+    const QString& RescueFile() const { return m_rescue; }
     void AcceptFileAsIs();
 
     // Moves everything committed into the data file itself, so that a byte copy of it is complete.
@@ -62,8 +71,10 @@ public:
     // The engine's full integrity check of a data file, opened without the quick check that Open refuses a
     // damaged file with, and writing nothing: {"ok"} or the problems it finds, one per line (a file too
     // damaged to be read through gives the engine's explained failure as its problem). A file that is
-    // missing or not a data file of ours throws EEngineError. It may run beside the program.
-    static QStringList CheckIntegrity(const QString& path);
+    // missing or not a data file of ours throws EEngineError. It may run beside the program; readOnly (for a
+    // file the program holds) keeps it from folding or removing the program's log. Side files it had to make
+    // are removed again.
+    static QStringList CheckIntegrity(const QString& path, bool readOnly = false);
 
     // Makes a new, empty data file from the schema text; refuses an existing path.
     static void CreateFile(const QString& path, const QString& password, const QString& schemaSql);
@@ -87,15 +98,29 @@ private:
                    mtimeNs == o.mtimeNs && ctimeNs == o.ctimeNs;
         }
     };
+    enum class TMode { Write, Check, Read };
+    enum class TLoss { None, Gone, Overwritten };
     static TFileStamp StampOf(const QString& path);
-    void LoseFile();
+    void OpenAs(const QString& path, const QString& password, TMode mode);
+    void OpenOnce(const QString& path, const QString& password, TMode mode);
+    QByteArray ContentHash() const;
+    bool FileAsLeft();
+    void NoteEngineWrite();
+    void SecureLostFile();
     static int CommitHook(void* self);
     static int WalHook(void* self, sqlite3* db, const char* name, int frames);
 
     sqlite3* m_db = nullptr;
     QString m_path;
+    QString m_password; // for the rescue copy, which is checked as any copy is
     TFileStamp m_stamp;
+    QByteArray m_content; // the main file's contents as the engine left them, hashed
     bool m_lost = false;
+    TLoss m_loss = TLoss::None;
+    bool m_secured = false;
+    QString m_rescue;
+    TMode m_mode = TMode::Write;
+    QStringList m_madeSideFiles; // by a reading connection, removed at close
     std::vector<TResultSet*> m_resultSets;
 };
 

@@ -22,4 +22,8 @@ void BindVariant(sqlite3_stmt* stmt, int index, const QVariant& v);
 // Binds the values to the statement's placeholders in order; a count that differs is refused.
 void BindParams(sqlite3_stmt* stmt, const QVariantList& params);
 
+// The user's explanation of an engine failure code, in Chinese, with the engine's own words in brackets;
+// codes without an explanation give the engine's text as it is.
+QString Explained(int code, const QString& engineText);
+
 } // namespace engine_detail

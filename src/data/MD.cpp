@@ -4,6 +4,7 @@
 #include "common/UntPublic.h"
 #include "data/BatchText.h"
 #include "data/DataFileCopy.h"
+#include "data/DataFileSafety.h"
 #include "data/EngineInternal.h"
 
 #include <QFile>
@@ -147,38 +148,39 @@ void TDbAccess::Backup(const QString& destFile) {
     try {
         const QFileInfo dest(destFile);
         if (dest.exists() && dest.canonicalFilePath() == QFileInfo(Connection->Path()).canonicalFilePath())
-            throw EAppError(QStringLiteral("The data file cannot be its own backup: '%1'.").arg(destFile));
+            throw EAppError(QStringLiteral("备份文件不能是数据文件本身：“%1”。").arg(destFile));
         CopyDatabaseTo(Connection->Handle(), destFile, DatabasePassword());
     } catch (const EAppError& e) {
         throw EDBException(e.Message(), kBackupError, QString());
     }
 }
 
-void TDbAccess::Restore(const QString& srcFile, const std::function<void()>& beforeReplace) {
-    const QString target = Connection->Connected() ? Connection->Path() : DataFilePath();
+void TDbAccess::Restore(const QString& srcFile, const std::function<void()>& beforeReplace,
+                        const QString& dataFile) {
+    // A link to the data file stays a link: the file it leads to is replaced.
+    const QString target = ResolvedPath(
+        Connection->Connected() ? Connection->Path() : (dataFile.isEmpty() ? DataFilePath() : dataFile));
     // The chosen file is copied beside the data file and checked first: a file that is not a data file of
-    // ours is refused while the current file and connection are still as they were.
-    const QString staged = FreeNameBeside(target, QStringLiteral("~RS"));
+    // ours is refused while the current file and connection are still as they were. What killed restores
+    // left there goes first.
+    RemoveLeftovers(QFileInfo(target).absolutePath());
+    TTempFile staged(target, QStringLiteral("~RS"));
     try {
-        CopyDatabaseFileTo(srcFile, staged, DatabasePassword());
+        CopyDatabaseFileInto(srcFile, staged.Path(), DatabasePassword());
     } catch (const EAppError& e) {
         throw EDBException(e.Message(), kRestoreError, QString());
     }
+    if (beforeReplace) beforeReplace();
     try {
-        if (beforeReplace) beforeReplace();
-    } catch (...) {
-        QFile::remove(staged);
-        throw;
-    }
-    try {
+        const bool wasConnected = Connection->Connected();
         Connection->Close();
-        TDatabase::RemoveSideFiles(target);
+        if (QFileInfo::exists(target)) TDatabase::RemoveSideFiles(target);
         try {
-            ReplaceFile(staged, target);
+            ReplaceFile(staged.Path(), target);
+            staged.Keep();
         } catch (...) {
-            QFile::remove(staged);
             // The old file is whole: go on with it.
-            Connection->Open(target, DatabasePassword());
+            if (wasConnected) Connection->Open(target, DatabasePassword());
             throw;
         }
         Connection->Open(target, DatabasePassword());
@@ -222,8 +224,9 @@ int QueryInt(const QString& sql, const QVariantList& params) {
 void BackupData(const QString& destFile) {
     gDbAccess->Backup(destFile);
 }
-void RestoreData(const QString& srcFile, const std::function<void()>& beforeReplace) {
-    gDbAccess->Restore(srcFile, beforeReplace);
+void RestoreData(const QString& srcFile, const std::function<void()>& beforeReplace,
+                 const QString& dataFile) {
+    gDbAccess->Restore(srcFile, beforeReplace, dataFile);
 }
 
 QStringList SplitText(const QString& text, const QString& separator) {

@@ -52,8 +52,9 @@ public:
     // Replaces the data file by a checked copy of srcFile and reconnects ("数据库恢复失败！" otherwise). A
     // file that is not a data file of ours is refused before anything changes. beforeReplace runs once the
     // copy is known good, before the connection closes (the safety copy goes there); if it throws, nothing
-    // changes.
-    void Restore(const QString& srcFile, const std::function<void()>& beforeReplace = {});
+    // changes. dataFile is the file replaced when no connection is open (default: the data file).
+    void Restore(const QString& srcFile, const std::function<void()>& beforeReplace = {},
+                 const QString& dataFile = {});
 
     // Grid queries: bind the grid, run the statement, fit the columns.
     void OpenGrid(const QString& sql, IDataGrid* grid);
@@ -82,7 +83,8 @@ void ExecSql(const QString& sql, const QVariantList& params);
 void ExecSql(const std::vector<TBoundStatement>& batch);
 int QueryInt(const QString& sql, const QVariantList& params = {});
 void BackupData(const QString& destFile);
-void RestoreData(const QString& srcFile, const std::function<void()>& beforeReplace = {});
+void RestoreData(const QString& srcFile, const std::function<void()>& beforeReplace = {},
+                 const QString& dataFile = {});
 QStringList SplitText(const QString& text, const QString& separator);
 
 // Doubles the single quotes of a text that goes between quotes in SQL.

@@ -1,9 +1,11 @@
 // Start-up and shutdown of the program as a whole.
 #include "app/FormMain.h"
 #include "app/Startup.h"
+#include "common/Seams.h"
 #include "common/Wait.h"
 #include "common/WindowMessages.h"
 #include "controls/DateBox.h"
+#include "data/Engine.h"
 #include "data/MD.h"
 #include "data/Schema.h"
 #include "support/TestFixture.h"
@@ -16,7 +18,9 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLocale>
+#include <QProcess>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -138,4 +142,118 @@ TEST(QtTranslations, QtsOwnDialogsAndTheCalendarSpeakChinese) {
     ASSERT_NE(box.calendarWidget(), nullptr);
     EXPECT_EQ(box.calendarWidget()->locale().language(), QLocale::Chinese);
     EXPECT_EQ(box.calendarWidget()->locale().monthName(3), QStringLiteral("三月"));
+}
+
+namespace {
+
+// Closes the main window once the program's loop runs; true in seen when there was one.
+void CloseMainWindowWhenShown(bool& seen, int& customers) {
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* form = qobject_cast<TFormMain*>(w)) {
+                    seen = true;
+                    customers = QueryInt(QStringLiteral("select count(*) from Customer"));
+                    form->close();
+                }
+            if (!seen) QCoreApplication::quit();
+        });
+    });
+}
+
+} // namespace
+
+// A damaged data file at start: the user may pick a backup to put in its place (the damaged one is kept
+// beside), or end the program.
+TEST_F(StartupTest, ADamagedDataFileOffersABackupOrTheEnd) {
+    const QString file = Dir() + QStringLiteral("bookkeep.dat");
+    CreateDataFile(file);
+    {
+        TDatabase db;
+        db.Open(file, DatabasePassword());
+        db.Execute(QStringLiteral("insert into Customer(GUID) values ('backed up')"));
+        db.Close();
+    }
+    ASSERT_TRUE(QFile::copy(file, Dir() + QStringLiteral("backup.dat")));
+    {
+        TDatabase db;
+        db.Open(file, DatabasePassword());
+        for (int i = 0; i < 200; ++i)
+            db.Execute(QStringLiteral("insert into AlamContext(ReMark) values ('%1')")
+                           .arg(QString(400, QLatin1Char('r'))));
+        db.Close();
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        for (qint64 page = 3; page < 12; ++page) {
+            f.seek(page * 4096);
+            f.write(QByteArray("\x0d\xff\xff\x00\x07", 5));
+        }
+    }
+    QFile damagedFile(file);
+    ASSERT_TRUE(damagedFile.open(QIODevice::ReadOnly));
+    const QByteArray damaged = damagedFile.readAll();
+    damagedFile.close();
+
+    // No: the program ends, the file as it was.
+    EXPECT_EQ(RunApplication(), 0);
+    ASSERT_EQ(messages.shown.size(), 2u) << messages.Texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(messages.shown[0].text.startsWith(QStringLiteral("数据库连接失败！")));
+    EXPECT_EQ(messages.shown[1].kind, TMessageKind::Question);
+    EXPECT_TRUE(messages.shown[1].text.contains(QStringLiteral("已损坏")))
+        << messages.shown[1].text.toStdString();
+    EXPECT_EQ(MainWindowCount(), 0);
+    ASSERT_TRUE(damagedFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(damagedFile.readAll(), damaged);
+    damagedFile.close();
+
+    // Yes and a backup: it takes the damaged file's place and the program runs on it.
+    messages.Clear();
+    messages.QueueAnswer(true);
+    dialogs.QueueFileName(Dir() + QStringLiteral("backup.dat"));
+    bool seen = false;
+    int customers = -1;
+    CloseMainWindowWhenShown(seen, customers);
+    EXPECT_EQ(RunApplication(), 0);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(customers, 1);
+    const QStringList kept = QDir(Dir()).entryList({QStringLiteral("bookkeep-damaged-*.dat")});
+    ASSERT_EQ(kept.size(), 1);
+    QFile keptFile(Dir() + kept[0]);
+    ASSERT_TRUE(keptFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(keptFile.readAll(), damaged);
+    EXPECT_TRUE(messages.Texts().join(QLatin1Char('\n')).contains(kept[0]))
+        << messages.Texts().join(QLatin1Char('\n')).toStdString();
+}
+
+// What killed compactions, restores and backups left beside the data file and logs past 90 days go at start;
+// a younger log and a file a running step holds stay.
+TEST_F(StartupTest, LeftoversAndOldLogsGoAtStart) {
+    CreateDataFile(Dir() + QStringLiteral("bookkeep.dat"));
+    SetNow(QDateTime(QDate(2024, 6, 30), QTime(8, 0)));
+    const QStringList made = {QStringLiteral("~CP1234abcd.tmp"), QStringLiteral("~RS1234abcd.tmp"),
+                              QStringLiteral("~BK1234abcd.tmp"), QStringLiteral("~BK1234abcd.tmp-journal"),
+                              QStringLiteral("Log20240301.log"), QStringLiteral("Log20240401.log"),
+                              QStringLiteral("Log20240630.log"), QStringLiteral("~CPheld.tmp")};
+    for (const QString& name : made) {
+        QFile f(Dir() + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    // A step of another process still works on this one.
+    QProcess holder;
+    holder.start(QStringLiteral("flock"),
+                 {Dir() + QStringLiteral("~CPheld.tmp"), QStringLiteral("sleep"), QStringLiteral("30")});
+    ASSERT_TRUE(holder.waitForStarted());
+    QThread::msleep(200);
+    bool seen = false;
+    int customers = -1;
+    CloseMainWindowWhenShown(seen, customers);
+    EXPECT_EQ(RunApplication(), 0);
+    holder.kill();
+    holder.waitForFinished();
+    EXPECT_TRUE(seen);
+    QStringList left = QDir(Dir()).entryList(QDir::Files | QDir::Hidden);
+    left.removeAll(QStringLiteral("bookkeep.dat"));
+    EXPECT_EQ(left, (QStringList{QStringLiteral("Log20240401.log"), QStringLiteral("Log20240630.log"),
+                                 QStringLiteral("~CPheld.tmp")}));
 }

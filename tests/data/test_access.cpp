@@ -282,7 +282,7 @@ TEST_F(ConnectTest, RefusesWhatIsNotOurDataFile) {
     sqlite3_close(db);
     Connect();
     EXPECT_FALSE(gDbAccess->Connection->Connected());
-    EXPECT_TRUE(messages.shown.back().text.contains(QStringLiteral("newer version")));
+    EXPECT_TRUE(messages.shown.back().text.contains(QStringLiteral("由更新版本的程序建立")));
     delete gDbAccess;
     gDbAccess = nullptr;
     QFile::remove(path);

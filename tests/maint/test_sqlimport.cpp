@@ -1,7 +1,9 @@
 // bookkeep-sql --import, as a scheduled job or support staff run it.
 #include "ZipBuilder.h"
+#include "maint/DataMaint.h"
 #include "support/TestFixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -61,17 +63,19 @@ TEST_F(SqlImportTest, ImportsTheTickedFieldsIntoTheGroup) {
     TToolRun r = RunTool(
         {"--import", file, Fixture("goods_utf8_bom.csv"), "--fields", "商品名称,颜色", "--group", "7"});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.err, QStringLiteral("输入导入成功，导入条数：4\n"));
+    const QStringList copies = QDir(Dir()).entryList({QStringLiteral("tmpData-*.dat")});
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(r.err, QStringLiteral("输入导入成功，导入条数：4\n") + SafetyCopyNote(Dir() + copies[0]) +
+                         QStringLiteral("\n"));
     EXPECT_EQ(
         Goods(),
         QStringLiteral("商品编号\t商品名称\t颜色\tTypeID\t库存\n"
                        "\t苹果\t红\t7\t0\n\t香蕉, 大\t\t7\t0\n\t橙子\t1\t7\t0\n\t梨\"雪花\"\t黄\t7\t0\n"));
-    // the safety copy beside the data file
-    EXPECT_TRUE(QFile::exists(Dir() + QStringLiteral("tmpData.dat")));
-
     r = RunTool({"--import", file, Fixture("named_range.xls"), "--fields", "商品编号"});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.err, QStringLiteral("输入导入成功，导入条数：2\n"));
+    EXPECT_TRUE(r.err.startsWith(QStringLiteral("输入导入成功，导入条数：2\n"))) << r.err.toStdString();
+    // each import keeps its own safety copy beside the data file
+    EXPECT_EQ(QDir(Dir()).entryList({QStringLiteral("tmpData-*.dat")}).size(), 2);
     EXPECT_EQ(RunTool({file, "select 商品编号, TypeID from Customer where 商品名称 is null"}).out,
               QStringLiteral("商品编号\tTypeID\nN-1\t0\nN-2\t0\n"));
 }
