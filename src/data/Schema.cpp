@@ -70,6 +70,9 @@ void UpgradeDataFile(sqlite3* db, int fromVersion) {
         "CREATE INDEX IF NOT EXISTS StorIn_GUID ON StorIn(GUID);"
         "CREATE INDEX IF NOT EXISTS StorOut_GUID ON StorOut(GUID);"
         "CREATE INDEX IF NOT EXISTS StorOk_GUID ON StorOk(GUID);",
+        // 2 -> 3: goods without a group are listed through the root row, which clearing used to delete.
+        "INSERT INTO CustomerType (SelfIndex, ParentIndex, TypeName) SELECT 0, 0, '未分组' "
+        "WHERE NOT EXISTS (SELECT 1 FROM CustomerType WHERE SelfIndex=0);",
     };
     constexpr int first = 1;
     constexpr int count = int(sizeof(steps) / sizeof(steps[0]));
