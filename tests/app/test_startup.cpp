@@ -18,9 +18,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QWindow>
 #include <functional>
 
@@ -252,4 +254,36 @@ TEST_F(StartupTest, ClosingWithAnOpenDialogEndsItAndClosesAsUsual) {
                 gDbAccess = nullptr;
                 QFile::remove(DataFile());
             }
+}
+
+// An in-place rename of a group waits in a loop of its own: a close ends the edit without renaming, then
+// closes as usual.
+TEST_F(StartupTest, ClosingDuringAnInPlaceRenameEndsItAndClosesAsUsual) {
+    CreateFileWithFreeSpace();
+    gDbAccess = new TDbAccess;
+    gDbAccess->Connect();
+    ExecSql(QStringLiteral("insert into CustomerType(SelfIndex,ParentIndex,TypeName) values (1,0,'饮料')"));
+    delete gDbAccess;
+    gDbAccess = nullptr;
+    const qint64 before = QFileInfo(DataFile()).size();
+    bool editing = false;
+    WhenRunning([&](TFormMain* form) {
+        QTreeWidget* tree = form->ts1()->tv1();
+        QTimer::singleShot(0, form, [&, form, tree] {
+            QWidget* editor = tree->indexWidget(tree->currentIndex());
+            editing = editor != nullptr;
+            if (auto* line = qobject_cast<QLineEdit*>(editor)) line->setText(QStringLiteral("改了"));
+            form->close();
+        });
+        tree->setCurrentItem(tree->topLevelItem(0)->child(0));
+        form->ts1()->NModIeType()->trigger();
+    });
+    EXPECT_EQ(RunApplication(), 0);
+    EXPECT_TRUE(editing);
+    EXPECT_EQ(MainWindowCount(), 0);
+    EXPECT_FALSE(LockFileLeft());
+    EXPECT_LT(QFileInfo(DataFile()).size(), before);
+    gDbAccess = new TDbAccess;
+    gDbAccess->Connect();
+    EXPECT_EQ(QueryInt(QStringLiteral("select count(*) from CustomerType where TypeName='饮料'")), 1);
 }
