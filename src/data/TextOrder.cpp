@@ -61,6 +61,7 @@ public:
     template <class Char> int Quick(const Char* a, int na, const Char* b, int nb) const {
         const int n = std::min(na, nb);
         for (int i = 0; i < n; ++i) {
+            if (a[i] == b[i]) continue;
             const int d = int(m_rank[uint32_t(a[i])]) - int(m_rank[uint32_t(b[i])]);
             if (d != 0) return d;
         }
