@@ -161,7 +161,9 @@ void TFormMain::FormCreate() {
     GoodsGroups = new TGoodsGroupCommands(m_ts1, GoodsTree);
     GoodsBrowser = new TGoodsBrowser(m_ts1, GoodsTree);
     GoodsGroups->QueryGoods = [this] { GoodsBrowser->QueryGoods(); };
-    ConnectStockCommands(m_ts1);
+    ConnectStockCommands(m_ts1, [this] {
+        if (GoodsBrowser) GoodsBrowser->ShowBookedStock();
+    });
     NotePad = new TNotePad(m_ts2, NoteTree);
     Alams = new TAlamCommands(m_ts3);
 }

@@ -2,6 +2,7 @@
 
 #include "common/Seams.h"
 #include "common/UException.h"
+#include "data/TextOrder.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -377,4 +378,5 @@ void RegisterJetFunctions(sqlite3* db) {
             SQLITE_OK)
             throw EEngineError(QString::fromUtf8(sqlite3_errmsg(db)));
     }
+    RegisterTextOrder(db); // the statements' "order by" names it
 }

@@ -19,6 +19,49 @@ const QString kBatchError = QStringLiteral("数据库操作失败！");
 const QString kBackupError = QStringLiteral("数据库备份失败！");
 const QString kRestoreError = QStringLiteral("数据库恢复失败！");
 
+// A value as a literal of the statement, for the log.
+QString LiteralOf(const QVariant& value) {
+    if (value.isNull()) return QStringLiteral("NULL");
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("-1") : QStringLiteral("0");
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+        return value.toString();
+    case QMetaType::QDateTime:
+        return QLatin1Char('\'') + value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) +
+               QLatin1Char('\'');
+    default:
+        return QLatin1Char('\'') + QuotedSql(value.toString()) + QLatin1Char('\'');
+    }
+}
+
+// The statement as it ran, each placeholder outside quotes and brackets replaced by its value: what the
+// log needs to tell which group or name a failed batch was about.
+QString StatementWithValues(const TBoundStatement& st) {
+    QString out;
+    out.reserve(st.Sql.size() + 16 * st.Params.size());
+    QChar quote;
+    int next = 0;
+    for (const QChar c : st.Sql) {
+        if (!quote.isNull()) {
+            if (c == quote) quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('[')) {
+            quote = QLatin1Char(']');
+        } else if (c == QLatin1Char('?') && next < st.Params.size()) {
+            out += LiteralOf(st.Params[next++]);
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
 } // namespace
 
 QString DatabasePassword() {
@@ -125,12 +168,12 @@ void TDbAccess::ExecPieces(const QStringList& pieces, const QString& text) {
 }
 
 void TDbAccess::ExecBound(const std::vector<TBoundStatement>& batch) {
-    QString current;
+    const TBoundStatement* current = nullptr;
     try {
         Connection->BeginTrans();
         try {
             for (const TBoundStatement& st : batch) {
-                current = st.Sql;
+                current = &st;
                 Connection->Execute(st.Sql, st.Params);
             }
             Connection->CommitTrans();
@@ -139,7 +182,7 @@ void TDbAccess::ExecBound(const std::vector<TBoundStatement>& batch) {
             throw;
         }
     } catch (const EAppError& e) {
-        throw EDBException(e.Message(), kBatchError, current);
+        throw EDBException(e.Message(), kBatchError, current ? StatementWithValues(*current) : QString());
     }
 }
 

@@ -99,6 +99,9 @@ void UpgradeDataFile(sqlite3* db, int fromVersion) {
                        "CREATE INDEX IF NOT EXISTS StorOut_GUID ON StorOut(GUID);"
                        "CREATE INDEX IF NOT EXISTS StorOk_GUID ON StorOk(GUID);"),
         OwnFunctionsStep(),
+        // 3 -> 4: goods without a group are listed through the root row, which clearing used to delete.
+        QStringLiteral("INSERT INTO CustomerType (SelfIndex, ParentIndex, TypeName) SELECT 0, 0, '未分组' "
+                       "WHERE NOT EXISTS (SELECT 1 FROM CustomerType WHERE SelfIndex=0);"),
     };
     constexpr int first = 1;
     constexpr int count = int(sizeof(steps) / sizeof(steps[0]));

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <algorithm>
@@ -95,6 +96,27 @@ void TGoodsBrowser::ShowTotals() {
         bar->AddPanel(name + QStringLiteral("："), 80, Qt::AlignRight);
         bar->AddPanel(sum.ToString(), 70, Qt::AlignLeft);
     }
+}
+
+void TGoodsBrowser::ShowBookedStock() {
+    TResultSet* rows = m_grid->DataSet();
+    if (!rows || !rows->Active() || rows->CommandText.isEmpty()) return ShowTotals();
+    const int row = CurrentRow();
+    const QString guid = row >= 0 ? rows->Text(row, 0) : QString();
+    const int top = m_grid->verticalScrollBar()->value();
+    const int left = m_grid->horizontalScrollBar()->value();
+    rows->Requery(); // keeps the order the user clicked
+    // The record most likely stays where it was; otherwise it is looked up by its key.
+    int found = row >= 0 && row < rows->RecordCount() && rows->Text(row, 0) == guid ? row : -1;
+    for (int r = 0; found < 0 && !guid.isEmpty() && r < rows->RecordCount(); ++r)
+        if (rows->Text(r, 0) == guid) found = r;
+    if (found >= 0) {
+        rows->MoveTo(found);
+        m_grid->FollowDataSet();
+    }
+    m_grid->verticalScrollBar()->setValue(top);
+    m_grid->horizontalScrollBar()->setValue(left);
+    ShowTotals();
 }
 
 void TGoodsBrowser::tv1Click() {

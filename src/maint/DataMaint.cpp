@@ -128,7 +128,10 @@ void ClearGoodsData() {
     const QString copy = MakeSafetyCopy();
     ExecSql(QStringLiteral("delete from customer") + QLatin1String(BatchSeparator) +
             QStringLiteral("delete from ConnFile") + QLatin1String(BatchSeparator) +
-            QStringLiteral("delete from CustomerType"));
+            QStringLiteral("delete from CustomerType") + QLatin1String(BatchSeparator) +
+            // The root row stays: goods without a group are listed through it.
+            QStringLiteral(
+                "insert into CustomerType (SelfIndex, ParentIndex, TypeName) values (0, 0, '未分组')"));
     WriteLog(QStringLiteral("系统初始化！"));
     ShowInfo(QStringLiteral("清除成功!\n") + SafetyCopyNote(copy));
 }

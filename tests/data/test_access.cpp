@@ -9,6 +9,10 @@
 #include <QFile>
 #include <sqlite3.h>
 
+void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
 class AccessTest : public TDataFileTest {
 protected:
     int Count(const char* table) {
@@ -321,6 +325,36 @@ TEST_F(AccessTest, BoundValuesAreStoredAsTyped) {
     EXPECT_EQ(gDbAccess->QueryData->RecordCount(), 1);
 }
 
+// A failed bound statement is reported with its values in place, so that the log tells what it was about;
+// question marks inside quotes and brackets are text.
+TEST_F(AccessTest, AFailedBoundStatementIsReportedWithItsValues) {
+    ExecSql(QStringLiteral("insert into CustomerType(SelfIndex,ParentIndex,TypeName) values (3,0,'x')"));
+    ASSERT_EQ(sqlite3_exec(gDbAccess->Connection->Handle(),
+                           "create trigger refuse before update on CustomerType "
+                           "begin select raise(abort,'refused'); end",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    const struct {
+        TBoundStatement statement;
+        const char* reported;
+    } cases[] = {
+        {{QStringLiteral("update CustomerType set TypeName=? where SelfIndex=? and TypeName<>'?'"),
+          {QStringLiteral("O'Neil 的?"), 3}},
+         "update CustomerType set TypeName='O''Neil 的?' where SelfIndex=3 and TypeName<>'?'"},
+        {{QStringLiteral("update CustomerType set [Type?Name]=?, ParentIndex=? where SelfIndex=?"),
+          {QVariant(), 1.5, true}},
+         "update CustomerType set [Type?Name]=NULL, ParentIndex=1.5 where SelfIndex=-1"},
+    };
+    for (const auto& c : cases) {
+        try {
+            ExecSql(std::vector<TBoundStatement>{c.statement});
+            ADD_FAILURE() << c.reported;
+        } catch (const EDBException& e) {
+            EXPECT_EQ(e.SqlText, QString::fromUtf8(c.reported));
+        }
+    }
+}
+
 TEST_F(AccessTest, BoundBatchIsAllOrNothing) {
     const std::vector<TBoundStatement> batch = {
         {QStringLiteral("insert into Customer(GUID,TypeID) values (?,0)"), {QStringLiteral("A")}},
@@ -331,7 +365,7 @@ TEST_F(AccessTest, BoundBatchIsAllOrNothing) {
         FAIL() << "the batch should fail";
     } catch (const EDBException& e) {
         EXPECT_EQ(e.UserMsg, QStringLiteral("数据库操作失败！"));
-        EXPECT_EQ(e.SqlText, QStringLiteral("insert into NoSuchTable(x) values (?)"));
+        EXPECT_EQ(e.SqlText, QStringLiteral("insert into NoSuchTable(x) values (1)"));
     }
     EXPECT_EQ(Count("Customer"), 0);
     ExecSql(std::vector<TBoundStatement>(batch.begin(), batch.end() - 1));

@@ -236,8 +236,11 @@ TEST_F(DataMaintTest, ClearingRemovesGoodsFilesAndGroupsOnly) {
     ClearGoodsData();
     EXPECT_EQ(messages.Texts(),
               QStringList{QStringLiteral("清除成功!\n") + SafetyCopyNote(SafetyCopyPath())});
-    for (const char* t : {"Customer", "ConnFile", "CustomerType"})
+    for (const char* t : {"Customer", "ConnFile"})
         EXPECT_EQ(Count(t), 0) << t;
+    // only the root group, through which goods without a group are listed
+    EXPECT_EQ(Rows(QStringLiteral("select SelfIndex,ParentIndex,TypeName from CustomerType")),
+              QStringList{QStringLiteral("0|0|未分组")});
     const QStringList after = Everything();
     for (int i = 0; i < before.size(); ++i) {
         if (before[i].startsWith(QLatin1String("Customer:")) ||
@@ -272,7 +275,9 @@ TEST_F(DataMaintTest, ClearingIsAllOrNothing) {
     } catch (const EDBException& e) {
         EXPECT_EQ(e.UserMsg, QStringLiteral("数据库操作失败！"));
         EXPECT_EQ(e.SqlText,
-                  QStringLiteral("delete from customer@#@delete from ConnFile@#@delete from CustomerType"));
+                  QStringLiteral(
+                      "delete from customer@#@delete from ConnFile@#@delete from CustomerType@#@"
+                      "insert into CustomerType (SelfIndex, ParentIndex, TypeName) values (0, 0, '未分组')"));
     }
     EXPECT_EQ(Everything(), before);
     EXPECT_TRUE(messages.shown.empty());

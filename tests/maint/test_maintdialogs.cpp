@@ -154,7 +154,9 @@ TEST_F(DataMgrTest, ClearingClosesTheDialogAndReportsTheChange) {
     EXPECT_FALSE(stillOpen);
     EXPECT_TRUE(changed);
     EXPECT_EQ(Count("Customer"), 0);
-    EXPECT_EQ(Count("CustomerType"), 0);
+    // only the root group, through which goods without a group are listed
+    EXPECT_EQ(Count("CustomerType"), 1);
+    EXPECT_EQ(QueryInt(QStringLiteral("select count(*) from CustomerType where SelfIndex=0")), 1);
     EXPECT_TRUE(QFile::exists(SafetyCopyPath()));
     EXPECT_EQ(messages.Texts(), (QStringList{ClearQuestion(), QStringLiteral("清除成功!\n") +
                                                                   SafetyCopyNote(SafetyCopyPath())}));

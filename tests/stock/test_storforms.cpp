@@ -226,6 +226,32 @@ TEST_F(StorFormTest, StocktakeWritesOnlyChangedCounts) {
     EXPECT_EQ(Rows(QStringLiteral("select count(*) from StorOk")), QStringList("1"));
 }
 
+// Sold-out goods are counted to 0: counts that add up to 0 are booked; only an empty list is refused.
+TEST_F(StorFormTest, AStocktakeCountsSoldOutGoodsToZero) {
+    ExecSql(QStringLiteral("update Customer set 库存=2 where GUID=?"), {Guid(3)});
+    Open<TFormStorOk>();
+    ClickGroup(QStringLiteral("果汁"));
+    ASSERT_EQ(Codes(), QStringList("B01"));
+    Type("B01", "0");
+    Confirm();
+    EXPECT_EQ(messages.Texts(), QStringList(QStringLiteral("盘点成功!")));
+    EXPECT_EQ(Rows(QStringLiteral("select GUID,SL,Oldsl from StorOk")), QStringList(Guid(3) + "|0|2"));
+    EXPECT_EQ(Stock(3), 0);
+
+    // counted again, every count right: nothing written, still a success
+    messages.Clear();
+    Confirm();
+    EXPECT_EQ(messages.Texts(), QStringList(QStringLiteral("盘点成功!")));
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from StorOk")), QStringList("1"));
+
+    messages.Clear();
+    form->edtQuery()->setText(QStringLiteral("没有这个"));
+    form->btnQuery()->click();
+    ASSERT_EQ(Model()->rowCount(), 0);
+    Confirm();
+    EXPECT_EQ(messages.Texts(), QStringList(QStringLiteral("没有商品信息,不能进行此操作!")));
+}
+
 TEST_F(StorFormTest, AFailingBatchLeavesNothing) {
     sqlite3_exec(gDbAccess->Connection->Handle(),
                  QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Customer WHEN NEW.GUID='%1' BEGIN "
