@@ -8,15 +8,17 @@
 #include <numeric>
 #include <sqlite3.h>
 #include <unicode/ucol.h>
+#include <unicode/uscript.h>
 
 const char* const kTextCollation = "text_order";
 
 namespace {
 
-// The Chinese collation of ICU orders Han characters by pinyin, after Latin; at secondary strength it ignores
-// letter case. Sorting 100,000 goods codes calls the comparison millions of times, so texts of printable
-// ASCII alone are compared by a table of their characters' ranks in that same collation: for them the
-// collation is plain character-by-character order of those ranks.
+// The Chinese collation of ICU orders Han characters by pinyin; at secondary strength it ignores letter case.
+// Latin is put before Han, as Chinese spreadsheets and file lists put it. Sorting 100,000 goods codes calls
+// the comparison millions of times, so texts of printable ASCII alone are compared by a table of their
+// characters' ranks in that same collation: for them the collation is plain character-by-character order of
+// those ranks.
 class TTextCollator {
 public:
     TTextCollator() {
@@ -31,6 +33,9 @@ public:
             return;
         }
         ucol_setStrength(m_collator, UCOL_SECONDARY);
+        const int32_t latinFirst[] = {USCRIPT_LATIN, USCRIPT_HAN};
+        UErrorCode reorder = U_ZERO_ERROR;
+        ucol_setReorderCodes(m_collator, latinFirst, 2, &reorder);
         std::array<char16_t, kLast - kFirst + 1> chars{};
         std::iota(chars.begin(), chars.end(), char16_t(kFirst));
         std::stable_sort(chars.begin(), chars.end(), [this](char16_t a, char16_t b) {

@@ -200,9 +200,9 @@ TEST_F(CardDBGridTest, TitleClickSortsNamesByPinyinAndIgnoresLetterCase) {
         return out;
     };
     grid.TitleClick(1);
-    EXPECT_EQ(names(), (QStringList{"橙汁", "可乐", "apple", "Zebra"}));
+    EXPECT_EQ(names(), (QStringList{"apple", "Zebra", "橙汁", "可乐"}));
     grid.TitleClick(1);
-    EXPECT_EQ(names(), (QStringList{"Zebra", "apple", "可乐", "橙汁"}));
+    EXPECT_EQ(names(), (QStringList{"可乐", "橙汁", "Zebra", "apple"}));
 }
 
 TEST_F(CardDBGridTest, AColumnWhoseNameIsPartOfTheSortedOneStartsAscending) {

@@ -27,11 +27,11 @@ protected:
 const QStringList kShuffled = {QStringLiteral("Zebra"), QStringLiteral("可乐"), QStringLiteral("apple"),
                                QStringLiteral("橙汁"),  QStringLiteral("阿胶"), QStringLiteral("Banana"),
                                QStringLiteral("白糖")};
-// Chinese by pinyin, 阿胶 (a) 白糖 (bai) 橙汁 (cheng) 可乐 (ke), then Latin, apple (a) Banana (b) Zebra (z),
-// as the Chinese order of the collation puts them.
-const QStringList kOrdered = {QStringLiteral("阿胶"), QStringLiteral("白糖"),  QStringLiteral("橙汁"),
-                              QStringLiteral("可乐"), QStringLiteral("apple"), QStringLiteral("Banana"),
-                              QStringLiteral("Zebra")};
+// Latin first, apple (a) Banana (b) Zebra (z), letter case ignored; then Chinese by pinyin, 阿胶 (a) 白糖
+// (bai) 橙汁 (cheng) 可乐 (ke), as Chinese spreadsheets order them.
+const QStringList kOrdered = {QStringLiteral("apple"), QStringLiteral("Banana"), QStringLiteral("Zebra"),
+                              QStringLiteral("阿胶"),  QStringLiteral("白糖"),   QStringLiteral("橙汁"),
+                              QStringLiteral("可乐")};
 
 TEST_F(TextOrderTest, OrderByPutsChineseInPinyinOrderAndIgnoresLetterCase) {
     AddNames(kShuffled);
@@ -41,7 +41,7 @@ TEST_F(TextOrderTest, OrderByPutsChineseInPinyinOrderAndIgnoresLetterCase) {
     // by position and by alias, with a second key, and numbers in their own order
     EXPECT_EQ(Rows(QStringLiteral("select 商品名称 as n from Customer order by 1")), kOrdered);
     EXPECT_EQ(Rows(QStringLiteral("select top 2 商品名称 as n from Customer order by n desc, 库存 desc")),
-              (QStringList{"Zebra", "Banana"}));
+              (QStringList{"可乐", "橙汁"}));
     EXPECT_EQ(Rows(QStringLiteral("select 库存 from Customer where 库存>=8 order by 库存")),
               (QStringList{"8", "9", "10"}));
 }
@@ -67,8 +67,8 @@ TEST(TextOrder, ComparesLikeAPersonAndTotally) {
         const char* b;
         int expected;
     } cases[] = {
-        {"橙汁", "可乐", -1},   {"apple", "Zebra", -1}, {"橙汁", "Zebra", -1}, {"apple", "APPLE", 1},
-        {"APPLE", "apple", -1}, {"a", "a", 0},          {"", "a", -1},         {"SP01", "sp02", -1},
+        {"橙汁", "可乐", -1},   {"apple", "Zebra", -1}, {"橙汁", "Zebra", 1}, {"apple", "APPLE", 1},
+        {"APPLE", "apple", -1}, {"a", "a", 0},          {"", "a", -1},        {"SP01", "sp02", -1},
         {"a-b", "ab", -1},      {"A10", "a9", -1},
     };
     for (const auto& c : cases) {
