@@ -83,13 +83,9 @@ QString TCardFloatIntEdit::TextAfterTyping(const QString& typed) const {
     return t;
 }
 
-void TCardFloatIntEdit::PasteFiltered(const QString& pasted) {
-    if (isReadOnly()) return;
-    QString current = text();
-    int caret = Caret();
-    if (hasSelectedText()) current.remove(caret, selectedText().size());
+QString TCardFloatIntEdit::Kept(QString current, int caret, const QString& typed) const {
     QString kept;
-    for (const QChar c : pasted) {
+    for (const QChar c : typed) {
         QString next = current;
         next.insert(caret, c);
         if (!KeyAccepted(m_textType, m_zf, current, caret, c) || !Holds(m_textType, next)) continue;
@@ -97,6 +93,15 @@ void TCardFloatIntEdit::PasteFiltered(const QString& pasted) {
         current = next;
         ++caret;
     }
+    return kept;
+}
+
+void TCardFloatIntEdit::PasteFiltered(const QString& pasted) {
+    if (isReadOnly()) return;
+    QString current = text();
+    int caret = Caret();
+    if (hasSelectedText()) current.remove(caret, selectedText().size());
+    const QString kept = Kept(current, caret, pasted);
     if (kept.size() != pasted.size()) QApplication::beep();
     insert(kept); // replaces the selection and can be undone like typing
 }
@@ -143,17 +148,7 @@ void TCardFloatIntEdit::inputMethodEvent(QInputMethodEvent* event) {
     Guard([&] {
         // Text composed by an input method is a sequence of typed characters; keep those the filter takes.
         if (m_textType != TTextType::NormalText && !event->commitString().isEmpty()) {
-            QString kept;
-            QString current = text();
-            int caret = Caret();
-            for (const QChar c : event->commitString()) {
-                QString next = current;
-                next.insert(caret, c);
-                if (!KeyAccepted(m_textType, m_zf, current, caret, c) || !Holds(m_textType, next)) continue;
-                kept += c;
-                current = next;
-                ++caret;
-            }
+            const QString kept = Kept(text(), Caret(), event->commitString());
             if (kept != event->commitString()) {
                 QInputMethodEvent filtered(event->preeditString(), event->attributes());
                 filtered.setCommitString(kept, event->replacementStart(), event->replacementLength());

@@ -35,6 +35,8 @@ private:
     int Caret() const;
     // Types text at the caret as if its characters were keyed in one by one; those refused are left out.
     void PasteFiltered(const QString& text);
+    // The characters of typed that the filter takes, one after the other, into current at caret.
+    QString Kept(QString current, int caret, const QString& typed) const;
     // The text with the selection replaced by typed.
     QString TextAfterTyping(const QString& typed) const;
     TTextType m_textType = TTextType::FloatText;
