@@ -245,8 +245,13 @@ TEST_F(DataFileSafetyTest, AFileMovedAsideKeepsItsLastRowsAndTheNewOneIsLeftAlon
     ASSERT_EQ(::rename(QFile::encodeName(DataFile()).constData(), QFile::encodeName(aside).constData()), 0);
     ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(DataFile()).constData()), 0);
 
-    EXPECT_EQ(BatchFailure(QStringLiteral("insert into AlamContext(ReMark) values ('lost')")),
-              QStringLiteral("数据库操作失败！|数据文件已被其他程序移动、删除或替换，请重新启动程序。"));
+    const QString failure = BatchFailure(QStringLiteral("insert into AlamContext(ReMark) values ('lost')"));
+    EXPECT_TRUE(failure.startsWith(
+        QStringLiteral("数据库操作失败！|数据文件已被其他程序移动、删除或替换，请重新启动程序。")))
+        << failure.toStdString();
+    const QString rescue = gDbAccess->Connection->RescueFile();
+    EXPECT_TRUE(QFileInfo(rescue).isFile());
+    EXPECT_TRUE(failure.contains(rescue)) << failure.toStdString();
     gDbAccess->Connection->Close();
     QFile now(DataFile());
     ASSERT_TRUE(now.open(QIODevice::ReadOnly));

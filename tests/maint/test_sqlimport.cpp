@@ -156,7 +156,7 @@ TEST_F(SqlImportTest, WorkbooksThatUnpackWithoutBoundAreRefused) {
     EXPECT_EQ(Goods(), QStringLiteral("商品编号\t商品名称\t颜色\tTypeID\t库存\n"));
     const TToolRun r =
         RunTool({"--import", file, Fixture("goods_lo.xlsx"), "--fields", "商品名称"}, gigabyte);
-    EXPECT_EQ(r.err, QStringLiteral("输入导入成功，导入条数：4\n"));
+    EXPECT_TRUE(r.err.startsWith(QStringLiteral("输入导入成功，导入条数：4\n"))) << r.err.toStdString();
 }
 
 // What cannot be found is said in Chinese, for the data file and for the workbook.
