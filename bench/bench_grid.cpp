@@ -1,4 +1,5 @@
-// Times the goods grid on 100,000 rows: the grid query with column fitting, and the export to a workbook.
+// Times the goods grid on 100,000 rows: the grid query with column fitting, the rows ordered by the engine
+// and by a title click, and the export to a workbook.
 #include "BenchSupport.h"
 #include "common/UntPublic.h"
 #include "controls/CardDBGrid.h"
@@ -115,6 +116,23 @@ int main(int argc, char** argv) {
     std::printf("grid: %d rows x %d columns\n", grid.model()->rowCount(), grid.ColumnCount());
     Report(QStringLiteral("grid_open_100000"), "OpenGrid (query, binding, fitting)", open, 500);
     Report(QStringLiteral("grid_fit_100000"), "FitColumnWidths alone", fit);
+
+    // The rows in the order of their names, by the engine, and a title click that sorts them in the result
+    // set: codes are plain ASCII, names Chinese with digits.
+    std::vector<TTiming> byName;
+    const QString byNameSql = QStringLiteral("select * from Customer order by 商品名称");
+    for (int run = 0; run < kRuns; ++run)
+        byName.push_back(Time([&] { gDbAccess->OpenGrid(byNameSql, &grid); }));
+    Report(QStringLiteral("grid_open_by_name_100000"), "OpenGrid ordered by name", byName);
+    for (const int column : {2, 3}) {
+        std::vector<TTiming> sorts;
+        for (int run = 0; run < kRuns; ++run)
+            sorts.push_back(Time([&] { grid.TitleClick(column); }));
+        Report(column == 2 ? QStringLiteral("grid_sort_code_100000")
+                           : QStringLiteral("grid_sort_name_100000"),
+               "title click sort", sorts);
+    }
+    gDbAccess->OpenGrid(sql, &grid);
 
     // One screen painted at the top, the middle and the end of the rows: the cost must not grow with them.
     for (const int row : {0, kRows / 2, kRows - 1}) {

@@ -4,8 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PACKAGES=(build-essential cmake pkg-config ccache qt6-base-dev libsqlite3-dev libxlsxwriter-dev
-          libfreexl-dev libzip-dev googletest libgtest-dev fonts-noto-cjk libgl-dev
-          qt6-multimedia-dev desktop-file-utils)
+          libfreexl-dev libzip-dev libicu-dev googletest libgtest-dev fonts-noto-cjk libgl-dev
+          qt6-multimedia-dev desktop-file-utils qt6-translations-l10n sqlite3)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

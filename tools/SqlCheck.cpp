@@ -4,6 +4,7 @@
 #include "ToolSupport.h"
 
 #include "common/UException.h"
+#include "data/DataFileLock.h"
 #include "data/Engine.h"
 
 #include <QFileInfo>
@@ -23,7 +24,10 @@ int RunCheckCommand(const QStringList& args) {
     QStringList problems;
     try {
         // A damaged file is what this is for: it is opened without the refusal a damaged file gets at start.
-        problems = TDatabase::CheckIntegrity(QFileInfo(args[1]).absoluteFilePath());
+        // Beside the running program the check reads only, so that it never folds or removes the
+        // program's log.
+        const QString path = QFileInfo(args[1]).absoluteFilePath();
+        problems = TDatabase::CheckIntegrity(path, DataFileHeldElsewhere(path));
     } catch (const EAppError& e) {
         Say(QStringLiteral("数据文件检查失败！\n") + e.Message());
         return 1;

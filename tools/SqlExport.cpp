@@ -3,6 +3,7 @@
 #include "common/UException.h"
 #include "data/MD.h"
 #include "data/WorkbookWriter.h"
+#include "fields/UntTitle.h"
 
 #include <QRegularExpression>
 #include <cstdio>
@@ -17,7 +18,8 @@ int RunSqlExport(const QString& outFile, const QString& sql) {
     try {
         gDbAccess->OpenQuery(sql);
         const TResultSet& rs = *gDbAccess->QueryData;
-        const TWorkbookStats stats = WriteWorkbook(outFile, rs, SheetColumns(rs));
+        // The user's number and date fields are stored as text; typed as the program's own export types them.
+        const TWorkbookStats stats = WriteWorkbook(outFile, rs, SheetColumns(rs, TitleCellKinds()));
         if (stats.CutCells > 0) std::fprintf(stderr, "%d cells cut to 32767 characters\n", stats.CutCells);
         return 0;
     } catch (const EDBException& e) {

@@ -8,6 +8,7 @@
 #include "data/DataFileLock.h"
 #include "data/MD.h"
 #include "goods/UntCustomer.h"
+#include "maint/DataMaint.h"
 #include "maint/GoodsImport.h"
 
 #include <QFileInfo>
@@ -53,6 +54,10 @@ int RunImportCommand(const QStringList& args) {
         return 1;
     }
 
+    if (!file.exists()) {
+        Say(QStringLiteral("数据库连接失败！\n找不到数据文件“%1”。").arg(file.absoluteFilePath()));
+        return 1;
+    }
     // The running program would overwrite what is imported behind its back.
     if (DataFileHeldElsewhere(file.absoluteFilePath())) {
         Say(DataFileInUseText());
@@ -60,6 +65,7 @@ int RunImportCommand(const QStringList& args) {
     }
     TToolConnection connection(file);
     if (!connection.Open()) return 1;
+    QString copy;
     try {
         // Only the fields the import page offers, and only a group that exists.
         QStringList offered;
@@ -74,7 +80,7 @@ int RunImportCommand(const QStringList& args) {
             Say(ImportFailureMessage(QStringLiteral("没有编号为 %1 的商品分组").arg(group)));
             return 1;
         }
-        BackupData(AppDir() + QStringLiteral("tmpData.dat"));
+        copy = MakeSafetyCopy();
     } catch (const EDBException& e) {
         Say(e.UserMsg + QStringLiteral("\n") + e.Message());
         return 1;
@@ -89,6 +95,6 @@ int RunImportCommand(const QStringList& args) {
         Say(ImportFailureMessage(e.Message()));
         return 1;
     }
-    Say(ImportSuccessMessage(count));
+    Say(ImportSuccessMessage(count) + QLatin1Char('\n') + SafetyCopyNote(copy));
     return 0;
 }

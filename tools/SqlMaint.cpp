@@ -35,12 +35,15 @@ bool IsMaintCommand(const QStringList& args) {
 int RunMaintCommand(const QStringList& args) {
     const QString command = args.value(0);
     const bool compact = command == QLatin1String("--compact");
+    const bool backup = command == QLatin1String("--backup");
     if (args.size() != (compact ? 2 : 3)) {
         std::fprintf(stderr, "usage:%s", MaintUsage + 6);
         return 2;
     }
     const QFileInfo file(args[1]);
-    if (HeldByTheProgram(file)) {
+    // A backup only reads, through a connection that never touches the program's log: it may run while the
+    // program has the file open (a nightly job).
+    if (!backup && HeldByTheProgram(file)) {
         Say(DataFileInUseText());
         return 1;
     }
@@ -56,13 +59,25 @@ int RunMaintCommand(const QStringList& args) {
 
     // The safety copy lies beside the data file, as it does beside the program's own.
     TToolConnection connection(file);
-    if (!connection.Open()) return 1;
     const QString other = QFileInfo(args[2]).absoluteFilePath();
     try {
-        if (command == QLatin1String("--backup"))
+        if (backup) {
+            if (!connection.Open(true)) return 1;
             BackupDataAs(other);
-        else
+            return 0;
+        }
+        QString failure;
+        if (connection.Open(false, &failure)) {
             RestoreDataFrom(other);
+            return 0;
+        }
+        // A damaged file is what a restore is for: it is replaced (and kept beside under another name) once
+        // the backup has been checked. Anything else that cannot be opened is left alone.
+        if (!IsDamagedDataFile(connection.Path())) {
+            Say(QStringLiteral("数据库连接失败！\n") + failure);
+            return 1;
+        }
+        RestoreDamagedDataFrom(other, connection.Path());
     } catch (const EDBException& e) {
         Say(e.UserMsg + QLatin1Char('\n') + e.Message());
         return 1;

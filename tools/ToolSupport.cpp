@@ -19,12 +19,18 @@ TToolConnection::~TToolConnection() {
     gDbAccess = nullptr;
 }
 
-bool TToolConnection::Open() {
+bool TToolConnection::Open(bool forReading, QString* failure) {
     try {
-        m_access.Connection->Open(m_path, DatabasePassword());
+        if (forReading)
+            m_access.Connection->OpenForReading(m_path, DatabasePassword());
+        else
+            m_access.Connection->Open(m_path, DatabasePassword());
         return true;
     } catch (const EAppError& e) {
-        Say(QStringLiteral("数据库连接失败！\n") + e.Message());
+        if (failure)
+            *failure = e.Message();
+        else
+            Say(QStringLiteral("数据库连接失败！\n") + e.Message());
         return false;
     }
 }

@@ -16,8 +16,10 @@ public:
     ~TToolConnection();
     TToolConnection(const TToolConnection&) = delete;
     TToolConnection& operator=(const TToolConnection&) = delete;
-    // Opens the file with the data file's password; says why and returns false when it cannot.
-    bool Open();
+    // Opens the file with the data file's password; says why and returns false when it cannot (or only
+    // hands the reason to failure when one is given). forReading opens it as a reader beside the program.
+    bool Open(bool forReading = false, QString* failure = nullptr);
+    const QString& Path() const { return m_path; }
 
 private:
     TDbAccess m_access;

@@ -1,7 +1,8 @@
 // bookkeep-sql: runs SQL against a data file, for support staff and scripted checks.
 //   --create FILE                 makes a new, empty data file
 //   FILE SQL                      a select prints a header and the rows, tab-separated; other SQL runs as
-//                                 one batch ("-" reads the SQL from standard input)
+//                                 one batch, statements separated by "@#@" or ended by ";" as in a
+//                                 sqlite3 script ("-" reads the SQL from standard input)
 //   FILE --export OUT.xlsx SQL    writes the rows of a select to a workbook, titles first
 //   --backup / --restore / --compact   maintenance (SqlMaint.cpp)
 //   --import FILE WORKBOOK ...    imports goods (SqlImport.cpp)
@@ -13,6 +14,7 @@
 #include "common/Seams.h"
 #include "common/UException.h"
 #include "common/UntPublic.h"
+#include "data/BatchText.h"
 #include "data/DataFileLock.h"
 #include "data/MD.h"
 #include "data/Schema.h"
@@ -94,14 +96,23 @@ int main(int argc, char** argv) {
     // "-" reads the SQL from standard input, for scripts longer than a command line can hold.
     const QString sql = args[1] == QLatin1String("-") ? ReadStandardInput() : args[1];
     const bool reads = exporting || isSelect.match(sql).hasMatch();
-    // Reading beside the running program is harmless; writing would undo its work or be undone by it.
-    if (!reads && DataFileHeldElsewhere(file.absoluteFilePath())) {
+    // Reading beside the running program is harmless as long as this run leaves the program's log alone;
+    // writing would undo its work or be undone by it.
+    const bool held = DataFileHeldElsewhere(file.absoluteFilePath());
+    if (!reads && held) {
         std::fprintf(stderr, "%s\n", DataFileInUseText().toUtf8().constData());
         return 1;
     }
     TDbAccess access;
     gDbAccess = &access;
-    if (file.fileName() != QLatin1String("bookkeep.dat")) {
+    if (held) {
+        try {
+            access.Connection->OpenForReading(file.absoluteFilePath(), DatabasePassword());
+        } catch (const EAppError& e) {
+            std::fprintf(stderr, "数据库连接失败！\n%s\n", e.what());
+            return 1;
+        }
+    } else if (file.fileName() != QLatin1String("bookkeep.dat")) {
         // The access layer always opens AppDir + "bookkeep.dat"; other names are opened directly.
         try {
             access.Connection->Open(file.absoluteFilePath(), DatabasePassword());
@@ -132,8 +143,11 @@ int main(int argc, char** argv) {
                     line << Escape(rs->Text(row, col));
                 std::printf("%s\n", line.join(QLatin1Char('\t')).toUtf8().constData());
             }
-        } else {
+        } else if (SplitBatch(sql, QLatin1String(BatchSeparator)).size() > 1) {
             ExecSql(sql);
+        } else {
+            // No "@#@": a script as written for the sqlite3 tool, still one transaction.
+            access.ExecScript(sql);
         }
     } catch (const EDBException& e) {
         std::fprintf(stderr, "%s\n%s\n", e.UserMsg.toUtf8().constData(), e.what());

@@ -10,5 +10,7 @@ bool EnsureDataFile(const QString& dir);
 struct TAppDirFacts;
 
 // Before connecting: when AppDir is the user's data folder (an installed program), makes sure it holds a data
-// file. Run from the build folder nothing is made, as the build placed the file there.
+// file. Run from the build folder nothing is made, as the build placed the file there. When the new file is
+// made while the program's own folder, which cannot be written, holds a data file, the user is told which
+// file is used and how to move the old one.
 void PrepareAppDir(const TAppDirFacts& facts);

@@ -2,6 +2,7 @@
 
 #include "app/Startup.h"
 #include "common/NamedAction.h"
+#include "common/StatusPanels.h"
 #include "common/UException.h"
 #include "common/Wait.h"
 #include "common/WindowMessages.h"
@@ -16,13 +17,16 @@
 #include "tree/UntTree.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -61,6 +65,22 @@ TFormMain::TFormMain(QWidget* parent) : QWidget(parent, Qt::Window) {
         move(s->availableGeometry().center() - rect().center());
 
     m_hintTicker.SetHint(m_ts1->tv1()->toolTip());
+    // The ticker ends on the whole hint: the pane under each tree starts wide enough to show it.
+    for (TStatusPanels* bar : {m_ts1->statHint(), m_ts2->stat2()}) {
+        QLabel* panel = bar->Panel(0);
+        QWidget* pane = bar->parentWidget();
+        auto* splitter = pane ? qobject_cast<QSplitter*>(pane->parentWidget()) : nullptr;
+        if (!panel || !splitter || splitter->count() != 2) continue;
+        const QMargins around = bar->contentsMargins() + pane->contentsMargins();
+        const int need = panel->fontMetrics().horizontalAdvance(m_hintTicker.Hint()) +
+                         2 * (panel->frameWidth() + panel->margin()) + around.left() + around.right() + 8;
+        QList<int> sizes = splitter->sizes();
+        const int i = splitter->indexOf(pane);
+        if (i < 0 || sizes.value(i) >= need) continue;
+        sizes[1 - i] -= need - sizes[i];
+        sizes[i] = need;
+        splitter->setSizes(sizes);
+    }
     m_tmrHint = new QTimer(this);
     m_tmrHint->setObjectName(QStringLiteral("tmrHint"));
     m_tmrHint->setInterval(200);
@@ -100,6 +120,8 @@ void TFormMain::BuildBottomBar() {
     m_btnSystem->resize(75, 25);
     m_btnSystem->setAutoDefault(false);
     m_pnlMainTottom->installEventFilter(this);
+    // Sees the Esc meant for an open drop-down list or menu (eventFilter).
+    qApp->installEventFilter(this);
 
     connect(m_chk1, &QCheckBox::clicked, this, &TFormMain::chk1Click);
     connect(m_btnSystem, &QPushButton::clicked, this, &TFormMain::btnSystemClick);
@@ -139,7 +161,9 @@ void TFormMain::FormCreate() {
     GoodsGroups = new TGoodsGroupCommands(m_ts1, GoodsTree);
     GoodsBrowser = new TGoodsBrowser(m_ts1, GoodsTree);
     GoodsGroups->QueryGoods = [this] { GoodsBrowser->QueryGoods(); };
-    ConnectStockCommands(m_ts1);
+    ConnectStockCommands(m_ts1, [this] {
+        if (GoodsBrowser) GoodsBrowser->ShowBookedStock();
+    });
     NotePad = new TNotePad(m_ts2, NoteTree);
     Alams = new TAlamCommands(m_ts3);
 }

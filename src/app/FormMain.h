@@ -3,6 +3,9 @@
 // messages other windows post to it.
 #include "common/HintTicker.h"
 
+#include <QDialog>
+#include <QList>
+#include <QPointer>
 #include <QWidget>
 
 class QAction;
@@ -84,6 +87,8 @@ private:
     void BuildBottomBar();
     void BuildSystemMenu();
     void HandlePostedMessage(const TPostedMessage& message);
+    // Ends every open dialog and in-place edit; true when one was still open or its loop still runs.
+    bool EndOpenDialogs();
 
     QTabWidget* m_pgc1 = nullptr;
     TGoodsPage* m_ts1 = nullptr;
@@ -101,4 +106,6 @@ private:
     THintTicker m_hintTicker;
     bool m_shown = false;
     bool m_loginRefused = false;
+    int m_shownLoopLevel = 0; // the event-loop depth the window was shown at; a close waits until it is back
+    QList<QPointer<QDialog>> m_endedDialogs;
 };

@@ -21,19 +21,28 @@
 #include "reminders/AlamCommands.h"
 #include "tree/UntTree.h"
 
+#include <QAbstractItemDelegate>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDialog>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QThread>
+#include <QTimer>
+#include <QTreeWidget>
 
 void TFormMain::showEvent(QShowEvent* e) {
     Guard([&] {
         QWidget::showEvent(e);
         if (!m_shown && !e->spontaneous()) {
             m_shown = true;
+            m_shownLoopLevel = QThread::currentThread()->loopLevel();
             FormShow();
         }
     });
@@ -44,12 +53,13 @@ void TFormMain::showEvent(QShowEvent* e) {
 void TFormMain::FormShow() {
     Guard([this] {
         gConfig->Load();
-        // Anything but OK at the login ends the program; the loop ends before the user can act, and the file
-        // is not compacted.
+        // Anything but OK at the login ends the program without compacting the file. The window closes from
+        // the loop, once this show is over: nothing else of the first show runs.
         if (gConfig->bPass && ShowPasswordDialog(gConfig->PassWord, QStringLiteral("先输入密码登录软件")) !=
                                   QDialog::Accepted) {
             m_loginRefused = true;
-            QCoreApplication::quit();
+            QTimer::singleShot(0, this, [this] { close(); });
+            return;
         }
         GoodsTree->LoadGroups();
         NoteTree->LoadGroups();
@@ -69,9 +79,46 @@ void TFormMain::FormShow() {
 
 void TFormMain::closeEvent(QCloseEvent* e) {
     Guard([&] {
+        // A dialog's loop on the stack belongs to code that goes on using this window, its trees and the
+        // connection once the dialog returns: the dialogs end first and the close comes back when their
+        // loops have returned.
+        if (EndOpenDialogs() || QThread::currentThread()->loopLevel() > m_shownLoopLevel) {
+            e->ignore();
+            QTimer::singleShot(10, this, [this] { close(); });
+            return;
+        }
         FormClose();
         QWidget::closeEvent(e);
     });
+}
+
+bool TFormMain::EndOpenDialogs() {
+    bool open = false;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(w);
+        if (!dialog || !dialog->isVisible()) continue;
+        open = true;
+        m_endedDialogs << dialog;
+        // Unsaved input is dropped without a question: nobody is there to answer it.
+        dialog->QDialog::done(QDialog::Rejected);
+    }
+    // A dialog ended while it was still being shown (its first show lets events through) starts its loop
+    // hidden afterwards, and only hiding it ends that loop: it is shown and ended once more.
+    if (!open && QThread::currentThread()->loopLevel() > m_shownLoopLevel) {
+        for (const QPointer<QDialog>& dialog : std::as_const(m_endedDialogs))
+            if (dialog && !dialog->isVisible()) {
+                dialog->show();
+                dialog->QDialog::done(QDialog::Rejected);
+            }
+    }
+    // An in-place rename waits in a loop of its own for its editor to close.
+    for (QTreeWidget* view : {m_ts1->tv1(), m_ts2->tvNote()}) {
+        if (QWidget* editor = view->indexWidget(view->currentIndex())) {
+            open = true;
+            emit view->itemDelegate()->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+        }
+    }
+    return open;
 }
 
 void TFormMain::FormClose() {
@@ -100,6 +147,15 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* e) {
     bool filtered = false;
     Guard([&] {
         if (watched == m_pnlMainTottom && e->type() == QEvent::Resize) PlaceBottomBar();
+        // While a drop-down list or a menu is open, Esc belongs to it: the window system reports the key for
+        // this window, where Esc would also open the system menu. Claiming the key here leaves it to the
+        // popup, which closes, and nothing else happens.
+        if (e->type() == QEvent::ShortcutOverride && QApplication::activePopupWidget() &&
+            static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+            e->accept();
+            filtered = true;
+            return;
+        }
         filtered = QWidget::eventFilter(watched, e);
     });
     return filtered;
@@ -153,7 +209,11 @@ void TFormMain::tmr1Timer() {
 }
 
 void TFormMain::WMRefreshGoods() {
-    Guard([this] { m_ts1->btnQuery()->click(); });
+    Guard([this] {
+        // Posted when the fields may have changed: the search items follow them.
+        GoodsBrowser->FillQueryItems();
+        m_ts1->btnQuery()->click();
+    });
 }
 
 bool TFormMain::event(QEvent* e) {

@@ -3,21 +3,38 @@
 #include "app/FirstStart.h"
 #include "app/FormMain.h"
 #include "common/AppDirChoice.h"
+#include "common/UException.h"
 #include "common/UntPublic.h"
 #include "common/Wait.h"
 #include "data/DataFileLock.h"
+#include "data/DataFileSafety.h"
 #include "data/MD.h"
+#include "maint/DataMaint.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPalette>
 #include <QPointer>
 #include <QStyleFactory>
 #include <QTimer>
+#include <QTranslator>
 
 QString AppTitle() {
     return QStringLiteral("仓库管理软件-Quvaro软件");
+}
+
+bool InstallQtTranslations(QApplication& app) {
+    auto* translator = new QTranslator(&app);
+    if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
 }
 
 void ApplyLook(QApplication& app) {
@@ -60,6 +77,27 @@ void ApplyLook(QApplication& app) {
     }
 }
 
+namespace {
+
+// A damaged data file ends the program unless the user picks a backup to put in its place; the damaged
+// file is kept beside under another name.
+void OfferRestoreOfDamagedFile(const QString& dataFile) {
+    if (!IsDamagedDataFile(dataFile)) return;
+    while (AskYesNo(QStringLiteral("数据文件“%1”已损坏。\n要选择一个备份文件来恢复数据吗？选“否”结束程序。")
+                        .arg(QDir::toNativeSeparators(dataFile)))) {
+        const QString backup = PromptOpenFileName(QStringLiteral("恢复"), QStringLiteral("数据文件 (*.dat)"));
+        if (backup.isEmpty()) continue;
+        bool restored = false;
+        Guard([&] {
+            RestoreDamagedDataFrom(backup, dataFile);
+            restored = true;
+        });
+        if (restored) return;
+    }
+}
+
+} // namespace
+
 int RunApplication() {
     // The error handler, AppDir and the storage singletons are set up when their modules load; the
     // application object exists already.
@@ -72,7 +110,11 @@ int RunApplication() {
         return 0;
     }
     if (!gDbAccess) gDbAccess = new TDbAccess;
+    // What killed runs of compaction, restore and backup left beside the file, and logs past keeping.
+    RemoveLeftovers(QFileInfo(ResolvedPath(dataFile)).absolutePath());
+    RemoveOldLogs();
     gDbAccess->Connect();
+    if (!gDbAccess->Connection->Connected()) OfferRestoreOfDamagedFile(dataFile);
 
     int rc = 0;
     if (gDbAccess->Connection->Connected()) {

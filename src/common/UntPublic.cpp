@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTextStream>
 #include <cstdio>
 
@@ -102,12 +103,26 @@ void WriteLog(const QString& text) {
     const QDateTime now = Now();
     QFile file(AppDir() + QStringLiteral("Log") + now.toString(QStringLiteral("yyyyMMdd")) +
                QStringLiteral(".log"));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    // A shop's log names its goods and customers: readable by its owner only.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return; // a log that cannot be written is not worth bothering the user
     // Entries end with CR LF; the lines inside the text are kept as they are.
     const QString entry = now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + QStringLiteral("：") + text +
                           QStringLiteral("\r\n");
     file.write(entry.toUtf8());
+}
+
+void RemoveOldLogs(int days) {
+    static const QRegularExpression name(QStringLiteral("^Log(\\d{8})\\.log$"));
+    const QDate oldestKept = Now().date().addDays(-days);
+    const QDir dir(AppDir());
+    for (const QString& file : dir.entryList({QStringLiteral("Log*.log")}, QDir::Files)) {
+        const QRegularExpressionMatch m = name.match(file);
+        if (!m.hasMatch()) continue;
+        const QDate day = QDate::fromString(m.captured(1), QStringLiteral("yyyyMMdd"));
+        if (day.isValid() && day < oldestKept) QFile::remove(dir.filePath(file));
+    }
 }
 
 void ShowWaiting(const QString& text) {

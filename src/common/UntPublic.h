@@ -13,6 +13,8 @@ bool AskYesNo(const QString& text);
 void ShowError(const QString& text);
 void ShowErrorDetail(const QString& message, const QString& detail, const QString& sqlText);
 void WriteLog(const QString& text);
+// Removes the daily logs of AppDir older than days (by the program's clock); run at start.
+void RemoveOldLogs(int days = 90);
 
 void ShowWaiting(const QString& text);
 void HideWaiting();

@@ -2,10 +2,16 @@
 
 #include "common/UException.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QRegularExpression>
+#include <memory>
 
 TCardFloatIntEdit::TCardFloatIntEdit(QWidget* parent) : QLineEdit(parent) {
     setText(QStringLiteral("0"));
@@ -55,8 +61,49 @@ QString TCardFloatIntEdit::RepairedText(TTextType type, const QString& text) {
     return text;
 }
 
+bool TCardFloatIntEdit::Holds(TTextType type, const QString& text) {
+    if (type != TTextType::IntegerText) return true;
+    static const QRegularExpression whole(QStringLiteral("^-?[0-9]+$"));
+    if (!whole.match(text).hasMatch()) return true; // not yet a number ("-"): leaving repairs it
+    bool ok = false;
+    const qlonglong v = text.toLongLong(&ok);
+    return ok && v >= -2147483648LL && v <= 2147483647LL;
+}
+
 int TCardFloatIntEdit::Caret() const {
     return hasSelectedText() ? selectionStart() : cursorPosition();
+}
+
+QString TCardFloatIntEdit::TextAfterTyping(const QString& typed) const {
+    QString t = text();
+    if (hasSelectedText())
+        t.replace(selectionStart(), selectedText().size(), typed);
+    else
+        t.insert(cursorPosition(), typed);
+    return t;
+}
+
+QString TCardFloatIntEdit::Kept(QString current, int caret, const QString& typed) const {
+    QString kept;
+    for (const QChar c : typed) {
+        QString next = current;
+        next.insert(caret, c);
+        if (!KeyAccepted(m_textType, m_zf, current, caret, c) || !Holds(m_textType, next)) continue;
+        kept += c;
+        current = next;
+        ++caret;
+    }
+    return kept;
+}
+
+void TCardFloatIntEdit::PasteFiltered(const QString& pasted) {
+    if (isReadOnly()) return;
+    QString current = text();
+    int caret = Caret();
+    if (hasSelectedText()) current.remove(caret, selectedText().size());
+    const QString kept = Kept(current, caret, pasted);
+    if (kept.size() != pasted.size()) QApplication::beep();
+    insert(kept); // replaces the selection and can be undone like typing
 }
 
 void TCardFloatIntEdit::keyPressEvent(QKeyEvent* event) {
@@ -65,24 +112,32 @@ void TCardFloatIntEdit::keyPressEvent(QKeyEvent* event) {
             if (m_textType == TTextType::NormalText) return false;
             QChar ch;
             const int key = event->key();
-            const bool ctrl = event->modifiers() & Qt::ControlModifier;
             if (key == Qt::Key_Backspace)
                 ch = QChar(8);
             else if (key == Qt::Key_Return || key == Qt::Key_Enter)
                 ch = QChar(13);
-            else if (ctrl && key >= Qt::Key_A && key <= Qt::Key_Z)
-                ch = QChar(key - Qt::Key_A +
-                           1); // the control characters of the clipboard shortcuts and the like
+            else if (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
+                return false; // select all, copy, cut, undo and the like edit; they type nothing
             else if (!event->text().isEmpty() && !event->text().front().isNull() &&
                      event->text().front() >= QChar(32) && event->text().front() != QChar(127))
                 ch = event->text().front();
             else
                 return false; // keys that type no character (arrows, Delete, Tab, Esc) are the edit's own
                               // business
-            return !KeyAccepted(m_textType, m_zf, text(), Caret(), ch);
+            if (!KeyAccepted(m_textType, m_zf, text(), Caret(), ch)) return true;
+            if (ch.unicode() == 8 || ch.unicode() == 13 || Holds(m_textType, TextAfterTyping(ch)))
+                return false;
+            QApplication::beep();
+            return true;
         }();
         if (drop) {
             event->accept();
+            return;
+        }
+        // Pasting types the clipboard's characters through the same filter.
+        if (m_textType != TTextType::NormalText && event->matches(QKeySequence::Paste)) {
+            event->accept();
+            PasteFiltered(QGuiApplication::clipboard()->text());
             return;
         }
         QLineEdit::keyPressEvent(event);
@@ -93,15 +148,7 @@ void TCardFloatIntEdit::inputMethodEvent(QInputMethodEvent* event) {
     Guard([&] {
         // Text composed by an input method is a sequence of typed characters; keep those the filter takes.
         if (m_textType != TTextType::NormalText && !event->commitString().isEmpty()) {
-            QString kept;
-            QString current = text();
-            int caret = Caret();
-            for (const QChar c : event->commitString()) {
-                if (!KeyAccepted(m_textType, m_zf, current, caret, c)) continue;
-                kept += c;
-                current.insert(caret, c);
-                ++caret;
-            }
+            const QString kept = Kept(text(), Caret(), event->commitString());
             if (kept != event->commitString()) {
                 QInputMethodEvent filtered(event->preeditString(), event->attributes());
                 filtered.setCommitString(kept, event->replacementStart(), event->replacementLength());
@@ -121,5 +168,24 @@ void TCardFloatIntEdit::focusOutEvent(QFocusEvent* event) {
         if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason) return;
         const QString repaired = RepairedText(m_textType, text());
         if (repaired != text()) setText(repaired);
+    });
+}
+
+void TCardFloatIntEdit::contextMenuEvent(QContextMenuEvent* event) {
+    Guard([&] {
+        std::unique_ptr<QMenu> menu(createStandardContextMenu());
+        // The menu's paste goes through the filter too. Its action is known by its caption or its keys.
+        const QString pasteText = QLineEdit::tr("&Paste");
+        const QString pasteKeys = QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+        if (m_textType != TTextType::NormalText)
+            for (QAction* a : menu->actions())
+                if (a->objectName() == QLatin1String("edit-paste") ||
+                    a->text().section(QLatin1Char('\t'), 0, 0) == pasteText ||
+                    (!pasteKeys.isEmpty() && a->text().section(QLatin1Char('\t'), 1) == pasteKeys)) {
+                    QObject::disconnect(a, SIGNAL(triggered(bool)), nullptr, nullptr);
+                    connect(a, &QAction::triggered, this,
+                            Guarded([this] { PasteFiltered(QGuiApplication::clipboard()->text()); }));
+                }
+        menu->exec(event->globalPos());
     });
 }

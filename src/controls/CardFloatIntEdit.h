@@ -21,14 +21,24 @@ public:
     static bool KeyAccepted(TTextType type, bool zf, const QString& text, int caret, QChar key);
     // The text after the user leaves the box.
     static QString RepairedText(TTextType type, const QString& text);
+    // Whether text, once typed, is a number the box can hold: a whole number past the range of a quantity
+    // would only turn into 0 on leaving, so its last digit is refused as it is typed.
+    static bool Holds(TTextType type, const QString& text);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     int Caret() const;
+    // Types text at the caret as if its characters were keyed in one by one; those refused are left out.
+    void PasteFiltered(const QString& text);
+    // The characters of typed that the filter takes, one after the other, into current at caret.
+    QString Kept(QString current, int caret, const QString& typed) const;
+    // The text with the selection replaced by typed.
+    QString TextAfterTyping(const QString& typed) const;
     TTextType m_textType = TTextType::FloatText;
     bool m_zf = true;
 };

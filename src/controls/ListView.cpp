@@ -22,3 +22,11 @@ void FillListView(const QString& sql, QTreeWidget* listView) {
     rs->MoveTo(rs->RecordCount()); // walked to the end, as a loop over the rows leaves it
     listView->setUpdatesEnabled(true);
 }
+
+void SetListGridLines(QTreeWidget* listView, const QString& lineColour) {
+    listView->setStyleSheet(
+        QStringLiteral("QTreeView::item { border-right: 1px solid %1; border-bottom: 1px solid %1; }"
+                       "QTreeView::item:selected { background: palette(highlight); "
+                       "color: palette(highlighted-text); }")
+            .arg(lineColour));
+}

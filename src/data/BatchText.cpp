@@ -1,5 +1,7 @@
 #include "data/BatchText.h"
 
+#include "data/sqlite/SqliteBackend.h"
+
 QStringList SplitBatch(const QString& text, const QString& separator) {
     QStringList pieces;
     if (separator.isEmpty()) return {text};
@@ -27,6 +29,47 @@ QStringList SplitBatch(const QString& text, const QString& separator) {
         }
     }
     pieces << text.mid(start);
+    return pieces;
+}
+
+QStringList SplitScript(const QString& text) {
+    QStringList pieces;
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    bool content = false; // the current piece holds more than blanks and comments
+    QChar quote;          // as in SplitBatch
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (!quote.isNull()) {
+            if (c == quote) quote = QChar();
+            continue;
+        }
+        const QChar next = i + 1 < n ? text[i + 1] : QChar();
+        if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
+            while (i < n && text[i] != QLatin1Char('\n'))
+                ++i;
+        } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+            const qsizetype end = text.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? n : end + 1;
+        } else if (c == QLatin1Char(';')) {
+            // The engine's own test of a complete statement knows where a trigger's body ends.
+            const QString piece = text.mid(start, i - start);
+            if (!content) {
+                start = i + 1;
+            } else if (CompleteSqliteStatement(piece + QLatin1Char(';'))) {
+                pieces << piece;
+                start = i + 1;
+                content = false;
+            }
+        } else if (!c.isSpace()) {
+            content = true;
+            if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`'))
+                quote = c;
+            else if (c == QLatin1Char('['))
+                quote = QLatin1Char(']');
+        }
+    }
+    if (content) pieces << text.mid(start);
     return pieces;
 }
 

@@ -79,6 +79,9 @@ public:
     // Opens a database of ours (for the local back end: a data file) and checks the password; brings an
     // older format up to date unless checkOnly. Throws EEngineError with the user's explanation.
     virtual void Open(const QString& location, const QString& password, bool checkOnly) = 0;
+    // Opens it for reading only, beside a program that holds it: nothing of that program's is folded, moved
+    // or removed, and nothing of this connection's own is left behind.
+    virtual void OpenForReading(const QString& location, const QString& password) = 0;
     virtual void Close() = 0;
     virtual bool Connected() const = 0;
     virtual QString Location() const = 0;
@@ -102,6 +105,8 @@ public:
     // compacted copy. A back end without a file of its own has nothing to check and copies logically.
     virtual void CheckUnchanged() = 0;
     virtual bool Lost() const = 0;
+    // Where what this connection committed was kept after the place was lost; empty when nothing was.
+    virtual QString RescueFile() const = 0;
     virtual void AcceptAsIs() = 0;
     virtual void Checkpoint() = 0;
     virtual void CompactInto(const QString& destPath) = 0;

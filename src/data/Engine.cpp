@@ -21,6 +21,11 @@ void TDatabase::Open(const QString& path, const QString& password, bool checkOnl
     m_backend->Open(path, password, checkOnly);
 }
 
+void TDatabase::OpenForReading(const QString& path, const QString& password) {
+    Close();
+    m_backend->OpenForReading(path, password);
+}
+
 void TDatabase::Close() {
     for (TResultSet* rs : m_resultSets)
         rs->Close();
@@ -135,8 +140,8 @@ void TDatabase::RemoveSideFiles(const QString& path) {
     RemoveDataFileSideFiles(path);
 }
 
-QStringList TDatabase::CheckIntegrity(const QString& path) {
-    return CheckDataFileIntegrity(path);
+QStringList TDatabase::CheckIntegrity(const QString& path, bool readOnly) {
+    return CheckDataFileIntegrity(path, readOnly);
 }
 
 void TDatabase::CreateFile(const QString& path, const QString& password) {

@@ -32,7 +32,12 @@ public:
     // only to see that it is a data file with this password, changing nothing in it.
     // At open the engine runs its quick check (a damaged file is refused) and refuses a file or folder it
     // cannot write.
+    // A read error at open is tried again a few times before it is reported (as a read error: only a check
+    // that finds broken pages calls the file damaged).
     void Open(const QString& path, const QString& password, bool checkOnly = false);
+    // Opens the file for reading only, beside a program that holds it: this connection never folds the
+    // engine's log into the file or removes it, and leaves no side file of its own behind.
+    void OpenForReading(const QString& path, const QString& password);
     void Close();
     bool Connected() const { return m_backend->Connected(); }
     QString Path() const { return m_backend->Location(); }
@@ -49,12 +54,16 @@ public:
     bool InTransaction() const;
 
     // The file it opened is the file it writes: before each write transaction (and each commit) the engine
-    // checks that the path still names the file as the engine itself left it (device, inode, size, times).
+    // checks that the path still names the same file (device and inode) holding what the engine left in it.
+    // Times, size alone, mode, owner and links are not the file's identity: a touch or chmod changes nothing.
     // Otherwise the write is refused with "数据文件已被其他程序移动、删除或替换，请重新启动程序。" and so is
-    // every later one until the file is opened again. Code that writes the file by other means (another
+    // every later one until the file is opened again; what this connection committed is kept in a rescue
+    // file beside the data file, which the message names. Code that writes the file by other means (another
     // connection, a file copy) opens it again afterwards, or calls AcceptFileAsIs().
     void CheckFileUnchanged() { m_backend->CheckUnchanged(); }
     bool FileLost() const { return m_backend->Lost(); }
+    // Where what this connection committed was kept after the file was lost; empty when nothing was.
+    QString RescueFile() const { return m_backend->RescueFile(); }
     void AcceptFileAsIs() { m_backend->AcceptAsIs(); }
 
     // Moves everything committed into the data file itself, so that a byte copy of it is complete.
@@ -70,8 +79,10 @@ public:
     // The engine's full integrity check of a data file, opened without the quick check that Open refuses a
     // damaged file with, and writing nothing: {"ok"} or the problems it finds, one per line (a file too
     // damaged to be read through gives the engine's explained failure as its problem). A file that is
-    // missing or not a data file of ours throws EEngineError. It may run beside the program.
-    static QStringList CheckIntegrity(const QString& path);
+    // missing or not a data file of ours throws EEngineError. It may run beside the program; readOnly (for a
+    // file the program holds) keeps it from folding or removing the program's log. Side files it had to make
+    // are removed again.
+    static QStringList CheckIntegrity(const QString& path, bool readOnly = false);
 
     // Makes a new, empty data file: every step of the schema (Schema.h) in order; refuses an existing path.
     static void CreateFile(const QString& path, const QString& password);

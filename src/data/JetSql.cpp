@@ -3,6 +3,7 @@
 #include "common/UException.h"
 #include "data/JetFunctions.h"
 #include "data/MD.h"
+#include "data/TextOrder.h"
 #include "data/sqlite/SqliteBackend.h"
 
 #include <QHash>
@@ -237,6 +238,7 @@ public:
         : t(std::move(toks)), m_dialect(dialect), m_catalog(catalog) {}
 
     QString Run() {
+        RewriteOrderBy();
         RewriteTop();
         RewriteAlter();
         return Walk(0, int(t.size()));
@@ -288,6 +290,41 @@ private:
                 return i;
         }
         throw EEngineError(QStringLiteral("Missing ), ], or Item in query expression."));
+    }
+
+    // Every term of an ORDER BY compares text in the people's order of the text collation (numbers are
+    // not affected by it).
+    void RewriteOrderBy() {
+        std::vector<int> after; // the term ends after these tokens
+        for (int i = 0; i < int(t.size()); ++i) {
+            if (!Is(t[size_t(i)], "order")) continue;
+            const int by = NextSig(i + 1, int(t.size()));
+            if (by >= int(t.size()) || !Is(t[size_t(by)], "by")) continue;
+            int depth = 0, last = -1;
+            int k = by + 1;
+            for (; k < int(t.size()); ++k) {
+                const Tok& tok = t[size_t(k)];
+                if (tok.kind == K::Space) continue;
+                if (tok.kind == K::LParen) {
+                    ++depth;
+                } else if (tok.kind == K::RParen && depth > 0) {
+                    --depth;
+                } else if (depth == 0 && (tok.kind == K::RParen || tok.kind == K::Semicolon ||
+                                          Is(tok, "limit") || Is(tok, "offset"))) {
+                    break;
+                } else if (depth == 0 && (tok.kind == K::Comma || Is(tok, "asc") || Is(tok, "desc"))) {
+                    if (last >= 0) after.push_back(last);
+                    last = -1;
+                    continue;
+                }
+                last = k;
+            }
+            if (last >= 0) after.push_back(last);
+            i = k - 1;
+        }
+        for (auto it = after.rbegin(); it != after.rend(); ++it)
+            t.insert(t.begin() + *it + 1,
+                     {K::Other, QStringLiteral(" COLLATE ") + QLatin1String(kTextCollation)});
     }
 
     // "select [distinct] top N ..." becomes "select [distinct] ... LIMIT N" at the end of that select.

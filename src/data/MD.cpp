@@ -3,6 +3,7 @@
 #include "common/UException.h"
 #include "common/UntPublic.h"
 #include "data/BatchText.h"
+#include "data/DataFileSafety.h"
 #include "data/sqlite/DataFileCopy.h"
 
 #include <QFile>
@@ -16,6 +17,49 @@ const QString kQueryError = QStringLiteral("数据库查询错误，请检查！
 const QString kBatchError = QStringLiteral("数据库操作失败！");
 const QString kBackupError = QStringLiteral("数据库备份失败！");
 const QString kRestoreError = QStringLiteral("数据库恢复失败！");
+
+// A value as a literal of the statement, for the log.
+QString LiteralOf(const QVariant& value) {
+    if (value.isNull()) return QStringLiteral("NULL");
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("-1") : QStringLiteral("0");
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+        return value.toString();
+    case QMetaType::QDateTime:
+        return QLatin1Char('\'') + value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) +
+               QLatin1Char('\'');
+    default:
+        return QLatin1Char('\'') + QuotedSql(value.toString()) + QLatin1Char('\'');
+    }
+}
+
+// The statement as it ran, each placeholder outside quotes and brackets replaced by its value: what the
+// log needs to tell which group or name a failed batch was about.
+QString StatementWithValues(const TBoundStatement& st) {
+    QString out;
+    out.reserve(st.Sql.size() + 16 * st.Params.size());
+    QChar quote;
+    int next = 0;
+    for (const QChar c : st.Sql) {
+        if (!quote.isNull()) {
+            if (c == quote) quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('[')) {
+            quote = QLatin1Char(']');
+        } else if (c == QLatin1Char('?') && next < st.Params.size()) {
+            out += LiteralOf(st.Params[next++]);
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
 
 } // namespace
 
@@ -91,17 +135,25 @@ int TDbAccess::GetInt(const QString& sql, const QVariantList& params) {
 }
 
 void TDbAccess::ExecBatch(const QString& text) {
+    // A separator inside quoted text is part of the text a user typed.
+    ExecPieces(SplitBatch(text, QLatin1String(BatchSeparator)), text);
+}
+
+void TDbAccess::ExecScript(const QString& text) {
+    ExecPieces(SplitScript(text), text);
+}
+
+void TDbAccess::ExecPieces(const QStringList& pieces, const QString& text) {
     try {
         Connection->BeginTrans();
         try {
-            // A separator inside quoted text is part of the text a user typed.
-            QStringList pieces = SplitBatch(text, QLatin1String(BatchSeparator));
-            pieces.removeIf([](const QString& piece) {
+            QStringList statements = pieces;
+            statements.removeIf([](const QString& piece) {
                 for (const QChar c : piece)
                     if (!(c.isSpace() || c.category() == QChar::Other_Control)) return false;
                 return true;
             });
-            Connection->ExecuteBatch(pieces);
+            Connection->ExecuteBatch(statements);
             Connection->CommitTrans();
         } catch (...) {
             Connection->RollbackTrans();
@@ -113,12 +165,12 @@ void TDbAccess::ExecBatch(const QString& text) {
 }
 
 void TDbAccess::ExecBound(const std::vector<TBoundStatement>& batch) {
-    QString current;
+    const TBoundStatement* current = nullptr;
     try {
         Connection->BeginTrans();
         try {
             for (const TBoundStatement& st : batch) {
-                current = st.Sql;
+                current = &st;
                 Connection->Execute(st.Sql, st.Params);
             }
             Connection->CommitTrans();
@@ -127,7 +179,7 @@ void TDbAccess::ExecBound(const std::vector<TBoundStatement>& batch) {
             throw;
         }
     } catch (const EAppError& e) {
-        throw EDBException(e.Message(), kBatchError, current);
+        throw EDBException(e.Message(), kBatchError, current ? StatementWithValues(*current) : QString());
     }
 }
 
@@ -136,38 +188,39 @@ void TDbAccess::Backup(const QString& destFile) {
     try {
         const QFileInfo dest(destFile);
         if (dest.exists() && dest.canonicalFilePath() == QFileInfo(Connection->Path()).canonicalFilePath())
-            throw EAppError(QStringLiteral("The data file cannot be its own backup: '%1'.").arg(destFile));
+            throw EAppError(QStringLiteral("备份文件不能是数据文件本身：“%1”。").arg(destFile));
         Connection->BackupTo(destFile, DatabasePassword());
     } catch (const EAppError& e) {
         throw EDBException(e.Message(), kBackupError, QString());
     }
 }
 
-void TDbAccess::Restore(const QString& srcFile, const std::function<void()>& beforeReplace) {
-    const QString target = Connection->Connected() ? Connection->Path() : DataFilePath();
+void TDbAccess::Restore(const QString& srcFile, const std::function<void()>& beforeReplace,
+                        const QString& dataFile) {
+    // A link to the data file stays a link: the file it leads to is replaced.
+    const QString target = ResolvedPath(
+        Connection->Connected() ? Connection->Path() : (dataFile.isEmpty() ? DataFilePath() : dataFile));
     // The chosen file is copied beside the data file and checked first: a file that is not a data file of
-    // ours is refused while the current file and connection are still as they were.
-    const QString staged = FreeNameBeside(target, QStringLiteral("~RS"));
+    // ours is refused while the current file and connection are still as they were. What killed restores
+    // left there goes first.
+    RemoveLeftovers(QFileInfo(target).absolutePath());
+    TTempFile staged(target, QStringLiteral("~RS"));
     try {
-        CopyDatabaseFileTo(srcFile, staged, DatabasePassword());
+        CopyDatabaseFileInto(srcFile, staged.Path(), DatabasePassword());
     } catch (const EAppError& e) {
         throw EDBException(e.Message(), kRestoreError, QString());
     }
+    if (beforeReplace) beforeReplace();
     try {
-        if (beforeReplace) beforeReplace();
-    } catch (...) {
-        QFile::remove(staged);
-        throw;
-    }
-    try {
+        const bool wasConnected = Connection->Connected();
         Connection->Close();
-        TDatabase::RemoveSideFiles(target);
+        if (QFileInfo::exists(target)) TDatabase::RemoveSideFiles(target);
         try {
-            ReplaceFile(staged, target);
+            ReplaceFile(staged.Path(), target);
+            staged.Keep();
         } catch (...) {
-            QFile::remove(staged);
             // The old file is whole: go on with it.
-            Connection->Open(target, DatabasePassword());
+            if (wasConnected) Connection->Open(target, DatabasePassword());
             throw;
         }
         Connection->Open(target, DatabasePassword());
@@ -211,8 +264,9 @@ int QueryInt(const QString& sql, const QVariantList& params) {
 void BackupData(const QString& destFile) {
     gDbAccess->Backup(destFile);
 }
-void RestoreData(const QString& srcFile, const std::function<void()>& beforeReplace) {
-    gDbAccess->Restore(srcFile, beforeReplace);
+void RestoreData(const QString& srcFile, const std::function<void()>& beforeReplace,
+                 const QString& dataFile) {
+    gDbAccess->Restore(srcFile, beforeReplace, dataFile);
 }
 
 QStringList SplitText(const QString& text, const QString& separator) {

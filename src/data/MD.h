@@ -43,14 +43,18 @@ public:
     void CheckStatement(const QString& sql);
     int GetInt(const QString& sql, const QVariantList& params = {});
     void ExecBatch(const QString& text);
+    // A script as the sqlite3 tool reads it, statements ended by ";" (SplitScript), in one transaction like
+    // a batch.
+    void ExecScript(const QString& text);
     void ExecBound(const std::vector<TBoundStatement>& batch);
     // Copies the data file, through SQLite and checked, to destFile ("数据库备份失败！" otherwise).
     void Backup(const QString& destFile);
     // Replaces the data file by a checked copy of srcFile and reconnects ("数据库恢复失败！" otherwise). A
     // file that is not a data file of ours is refused before anything changes. beforeReplace runs once the
     // copy is known good, before the connection closes (the safety copy goes there); if it throws, nothing
-    // changes.
-    void Restore(const QString& srcFile, const std::function<void()>& beforeReplace = {});
+    // changes. dataFile is the file replaced when no connection is open (default: the data file).
+    void Restore(const QString& srcFile, const std::function<void()>& beforeReplace = {},
+                 const QString& dataFile = {});
 
     // Grid queries: bind the grid, run the statement, fit the columns.
     void OpenGrid(const QString& sql, IDataGrid* grid);
@@ -64,6 +68,7 @@ public:
     void OpenInto(TResultSet* rs, const QString& sql, const QVariantList& params = {});
 
 private:
+    void ExecPieces(const QStringList& pieces, const QString& text);
     void OpenGridOn(TDataSource* source, TResultSet* data, const QString& sql, IDataGrid* grid);
 };
 
@@ -78,7 +83,8 @@ void ExecSql(const QString& sql, const QVariantList& params);
 void ExecSql(const std::vector<TBoundStatement>& batch);
 int QueryInt(const QString& sql, const QVariantList& params = {});
 void BackupData(const QString& destFile);
-void RestoreData(const QString& srcFile, const std::function<void()>& beforeReplace = {});
+void RestoreData(const QString& srcFile, const std::function<void()>& beforeReplace = {},
+                 const QString& dataFile = {});
 QStringList SplitText(const QString& text, const QString& separator);
 
 // Doubles the single quotes of a text that goes between quotes in SQL.

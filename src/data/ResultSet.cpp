@@ -3,6 +3,7 @@
 #include "common/UException.h"
 #include "data/JetFunctions.h"
 #include "data/SortText.h"
+#include "data/TextOrder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -367,7 +368,7 @@ void TResultSet::SetSort(const QString& sortText) {
                     const double dx = CellDouble(x), dy = CellDouble(y);
                     cmp = dx < dy ? -1 : (dx > dy ? 1 : 0);
                 } else if (cmp == 0 && rank(x) == 2) {
-                    cmp = textKeys[k][size_t(a)].compare(textKeys[k][size_t(b)]);
+                    cmp = CompareText(textKeys[k][size_t(a)], textKeys[k][size_t(b)]);
                 }
                 if (cmp != 0) return keys[k].desc ? cmp > 0 : cmp < 0;
             }

@@ -1,19 +1,73 @@
 #include "data/Schema.h"
 
 #include "common/UException.h"
+#include "data/DateSql.h"
 #include "data/Engine.h"
 #include "data/MD.h"
 
 namespace {
 
-// Date-time columns hold day numbers; a date text written into one becomes its day number (see the triggers).
-QString DateTrigger(const char* table, const char* column) {
+// The movement tables; their time stamp is the column's default, so a row inserted by any client carries it.
+QString MovementTableSql(const QString& name, bool withOldCount) {
+    return QLatin1String("CREATE TABLE ") + name +
+           QLatin1String(" (ID INTEGER PRIMARY KEY AUTOINCREMENT, GUID VARCHAR(36), SL NUMBER,") +
+           QLatin1String(withOldCount ? " Oldsl NUMBER," : "") +
+           QLatin1String(" CreateDate DATETIME DEFAULT ") + NowDayNumberSql() + QLatin1String(");");
+}
+
+QString MovementIndexesSql(const QString& name) {
+    return QLatin1String("CREATE INDEX ") + name + QLatin1String("_Date ON ") + name +
+           QLatin1String("(CreateDate);CREATE INDEX ") + name + QLatin1String("_GUID ON ") + name +
+           QLatin1String("(GUID);");
+}
+
+// Date-time columns hold day numbers; a date text written into one becomes its day number.
+QString AllDateTriggersSql() {
+    QString sql;
+    for (const TDateColumn& c : kDateColumns)
+        sql += DateTriggersSql(QLatin1String(c.Table), QLatin1String(c.Column));
+    return sql;
+}
+
+// 2 -> 3: defaults and triggers in SQLite's own functions, so that other SQLite clients can write the file.
+// A column's default cannot be altered, so each movement table is made anew with its rows and counter.
+QString OwnFunctionsStep() {
+    QString sql;
+    for (const TDateColumn& c : kDateColumns)
+        sql += QStringLiteral("DROP TRIGGER IF EXISTS %1_%2_ins;DROP TRIGGER IF EXISTS %1_%2_upd;")
+                   .arg(QLatin1String(c.Table), QLatin1String(c.Column));
+    for (const char* table : {"StorIn", "StorOut", "StorOk"}) {
+        const QString name = QLatin1String(table);
+        const QString fresh = QLatin1String("bk_new_") + name;
+        const QString columns = name == QLatin1String("StorOk")
+                                    ? QStringLiteral("ID,GUID,SL,Oldsl,CreateDate")
+                                    : QStringLiteral("ID,GUID,SL,CreateDate");
+        sql += MovementTableSql(fresh, name == QLatin1String("StorOk")) +
+               QStringLiteral("INSERT INTO %1 (%3) SELECT %3 FROM %2;"
+                              "DELETE FROM sqlite_sequence WHERE name='%1';"
+                              "INSERT INTO sqlite_sequence(name,seq) SELECT '%1',seq FROM sqlite_sequence "
+                              "WHERE name='%2';"
+                              "DROP TABLE %2;ALTER TABLE %1 RENAME TO %2;")
+                   .arg(fresh, name, columns) +
+               MovementIndexesSql(name);
+    }
+    return sql + AllDateTriggersSql();
+}
+
+// The date triggers of the first format, in the program's own functions (made anew in SQLite's own by the
+// third step).
+QString FirstFormatDateTrigger(const char* table, const char* column) {
     return QStringLiteral(
                "CREATE TRIGGER %1_%2_ins AFTER INSERT ON %1 WHEN typeof(NEW.%2)='text' BEGIN "
                "UPDATE %1 SET %2=jet_cvdate(NEW.%2) WHERE rowid=NEW.rowid; END;"
                "CREATE TRIGGER %1_%2_upd AFTER UPDATE OF %2 ON %1 WHEN typeof(NEW.%2)='text' BEGIN "
                "UPDATE %1 SET %2=jet_cvdate(NEW.%2) WHERE rowid=NEW.rowid; END;")
         .arg(QLatin1String(table), QLatin1String(column));
+}
+
+const QByteArray& OwnFunctionsSql() {
+    static const QByteArray sql = OwnFunctionsStep().toUtf8();
+    return sql;
 }
 
 // The tables of the first format, with their defaults, counters and the rows a new file must hold.
@@ -49,8 +103,8 @@ const QByteArray& FirstFormatSql() {
              "CREATE TABLE AlamContext (ID INTEGER PRIMARY KEY AUTOINCREMENT, ReMark TEXT);"
              "CREATE TABLE SysSet (bPass BOOLEAN DEFAULT 0, PassWord TEXT DEFAULT '');"
              "CREATE TABLE ConnFile (ID INTEGER PRIMARY KEY AUTOINCREMENT, FileName TEXT, ReMark TEXT);") +
-         DateTrigger("StorIn", "CreateDate") + DateTrigger("StorOut", "CreateDate") +
-         DateTrigger("StorOk", "CreateDate") + DateTrigger("Alam", "AlamDate") +
+         FirstFormatDateTrigger("StorIn", "CreateDate") + FirstFormatDateTrigger("StorOut", "CreateDate") +
+         FirstFormatDateTrigger("StorOk", "CreateDate") + FirstFormatDateTrigger("Alam", "AlamDate") +
          QStringLiteral("INSERT INTO CustomerType (SelfIndex, ParentIndex, TypeName) VALUES (0, 0, '未分组');"
                         "INSERT INTO SysSet (bPass, PassWord) VALUES (0, '');"))
             .toUtf8();
@@ -66,6 +120,10 @@ const std::vector<TSchemaStep>& SchemaSteps() {
         {2, "CREATE INDEX IF NOT EXISTS StorIn_GUID ON StorIn(GUID);"
             "CREATE INDEX IF NOT EXISTS StorOut_GUID ON StorOut(GUID);"
             "CREATE INDEX IF NOT EXISTS StorOk_GUID ON StorOk(GUID);"},
+        {3, OwnFunctionsSql().constData()},
+        // Goods without a group are listed through the root row, which clearing used to delete.
+        {4, "INSERT INTO CustomerType (SelfIndex, ParentIndex, TypeName) SELECT 0, 0, '未分组' "
+            "WHERE NOT EXISTS (SELECT 1 FROM CustomerType WHERE SelfIndex=0);"},
     };
     return steps;
 }

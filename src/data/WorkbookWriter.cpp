@@ -19,9 +19,10 @@ namespace {
 constexpr int kMaxCellChars = 32767;
 constexpr double kMaxColumnWidth = 255;
 constexpr int kSecondsPerDay = 86400;
-// Day 61 is 1900-03-01. Before it, spreadsheet programs disagree about day numbers: Excel counts a
-// 1900-02-29 that never was, LibreOffice does not. Such dates are written as text, which all read alike.
+// Day 61 is 1900-03-01. The workbook's day count has a 1900-02-29 that never was, so from 1900-01-01 (day
+// 2) to 1900-02-28 a date is stored one lower; what lies before 1900 has no day in it and is written as text.
 constexpr double kFirstCommonDay = 61;
+constexpr double kFirstSheetDay = 2;
 
 void Check(lxw_error error) {
     if (error != LXW_NO_ERROR) throw EAppError(QString::fromUtf8(lxw_strerror(error)));
@@ -96,21 +97,13 @@ bool HasTimeOfDay(double days) {
 class TSheetWriter {
 public:
     TSheetWriter(lxw_workbook* workbook, const TResultSet& rs, const std::vector<TSheetColumn>& columns)
-        : m_rs(rs), m_columns(columns), m_widths(columns.size(), 0), m_dateTime(columns.size(), false) {
+        : m_rs(rs), m_columns(columns), m_widths(columns.size(), 0) {
         m_sheet = workbook_add_worksheet(workbook, nullptr);
         if (!m_sheet) throw EAppError(QString::fromUtf8(lxw_strerror(LXW_ERROR_CREATING_TMPFILE)));
         m_dateFormat = workbook_add_format(workbook);
         format_set_num_format(m_dateFormat, "yyyy-mm-dd");
         m_dateTimeFormat = workbook_add_format(workbook);
         format_set_num_format(m_dateTimeFormat, "yyyy-mm-dd hh:mm:ss");
-        // A date column shows the time of day when any of its values has one.
-        for (size_t c = 0; c < columns.size(); ++c) {
-            if (columns[c].Kind != TCellKind::Date) continue;
-            double days = 0;
-            for (int r = 0; r < rs.RecordCount() && !m_dateTime[c]; ++r)
-                if (!rs.IsNull(r, columns[c].Field) && DayNumber(rs, r, columns[c].Field, days))
-                    m_dateTime[c] = HasTimeOfDay(days);
-        }
     }
 
     void WriteTitles() {
@@ -183,16 +176,15 @@ private:
             PutText(sheetRow, c, m_rs.Text(row, field));
             return;
         }
-        const bool withTime = m_dateTime[c];
-        if (days < kFirstCommonDay) {
-            const QDateTime moment = DaysToDateTime(days);
-            PutText(sheetRow, c,
-                    moment.toString(withTime ? QStringLiteral("yyyy-MM-dd hh:mm:ss")
-                                             : QStringLiteral("yyyy-MM-dd")));
+        // Each value shows its time of day only when it has one, so a date stays a date beside moments.
+        const bool withTime = HasTimeOfDay(days);
+        if (days < kFirstSheetDay) {
+            PutText(sheetRow, c, DaysToText(days));
             return;
         }
         Widen(c, withTime ? 19 : 10);
-        Check(worksheet_write_number(m_sheet, sheetRow, lxw_col_t(c), days,
+        Check(worksheet_write_number(m_sheet, sheetRow, lxw_col_t(c),
+                                     days < kFirstCommonDay ? days - 1 : days,
                                      withTime ? m_dateTimeFormat : m_dateFormat));
     }
 
@@ -202,7 +194,6 @@ private:
     lxw_format* m_dateFormat = nullptr;
     lxw_format* m_dateTimeFormat = nullptr;
     std::vector<double> m_widths;
-    std::vector<bool> m_dateTime;
     int m_cut = 0;
 };
 

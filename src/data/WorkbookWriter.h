@@ -8,8 +8,9 @@
 class TResultSet;
 
 // Number: numeric cells (a text that is no number stays text, so nothing is lost). Date: date cells from day
-// numbers counted from 1899-12-30 or from date texts, shown as a date, or as date and time when a value of
-// the column has a time of day. Text: every value as text, so codes keep their zeros and all their digits.
+// numbers counted from 1899-12-30 or from date texts, each shown as a date, or as date and time when it has
+// a time of day; a date before 1900 as its text. Text: every value as text, so codes keep their zeros and all
+// their digits.
 enum class TCellKind { Text, Number, Date };
 
 // Kinds a caller knows better than the declared types, by field name (the user's number and date fields are

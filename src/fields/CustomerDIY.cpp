@@ -70,8 +70,7 @@ TFormCustomerDIY::TFormCustomerDIY(QWidget* parent)
     m_lv1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_lv1->setUniformRowHeights(true);
     m_lv1->setAllColumnsShowFocus(true);
-    m_lv1->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d0d0d0; "
-                                        "border-bottom: 1px solid #d0d0d0; }"));
+    SetListGridLines(m_lv1, QStringLiteral("#d0d0d0"));
     m_lv1->setHeaderLabels({QStringLiteral("标题名称"), QStringLiteral("类型"), QStringLiteral("默认值"),
                             QStringLiteral("必填"), QStringLiteral("是否唯一")});
     const int widths[] = {120, 80, 150, 60, 70};

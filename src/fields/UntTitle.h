@@ -50,6 +50,8 @@ void CheckReservedTitleName(const QString& typed);
 bool IsPlainTitleIdentifier(const QString& name);
 void CheckTitleIdentifier(const QString& name);
 void CheckTitleDuplicate(const QString& typed); // counts AppTitle rows of that name
+// A number field's default is empty or a decimal number, as its box would take it.
+void CheckTitleDefault(const TTitleDef& def);
 
 // The batches (statements joined by "@#@").
 QString NewTitleBatch(const TTitleDef& def); // def.Name is trimmed here

@@ -4,6 +4,7 @@
 #include "fields/UntTitle.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 const char* const TitleListSeparator = "%#%";
 const char* const TitleDateToday = "date()";
@@ -150,6 +151,13 @@ void CheckTitleDuplicate(const QString& typed) {
     if (n > 0) throw EAppError(QStringLiteral("标题名称不能重复！"));
 }
 
+void CheckTitleDefault(const TTitleDef& def) {
+    // Every new goods record gets the default; a number field holding "abc" would be summed as 0 unseen.
+    static const QRegularExpression decimal(QStringLiteral("^-?([0-9]+\\.?[0-9]*|\\.[0-9]+)$"));
+    if (def.Type == tkNumber && !def.Values.isEmpty() && !decimal.match(def.Values).hasMatch())
+        throw EAppError(QStringLiteral("数字文本框的默认值必须是数字！"));
+}
+
 QString NewTitleBatch(const TTitleDef& def) {
     const QString name = def.Name.trimmed();
     return QStringLiteral("insert into AppTitle(TitleName,TitleType,TitleValues,Titlebt,Titlewy) values "
@@ -182,12 +190,14 @@ void SaveNewTitle(const TTitleDef& typed) {
     CheckReservedTitleName(typed.Name);
     CheckTitleIdentifier(typed.Name.trimmed()); // the column is made from the trimmed name
     CheckTitleDuplicate(typed.Name);
+    CheckTitleDefault(typed);
     ExecSql(NewTitleBatch(typed));
 }
 
 void SaveModTitle(const TTitleDef& typed, const QString& oldName) {
     CheckReservedTitleName(typed.Name);
     CheckTitleIdentifier(typed.Name); // change mode uses the name as typed
+    CheckTitleDefault(typed);
     ExecSql(ModTitleBatch(typed, oldName));
 }
 

@@ -21,8 +21,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <algorithm>
 
 TGoodsBrowser::TGoodsBrowser(TGoodsPage* page, TCardTree* tree)
     : QObject(page), m_page(page), m_treeView(page->tv1()), m_tree(tree),
@@ -41,6 +43,7 @@ TGoodsBrowser::TGoodsBrowser(TGoodsPage* page, TCardTree* tree)
     connect(page->tv1(), &QTreeWidget::itemClicked, this, Guarded([this] { tv1Click(); }));
     m_treeView->installEventFilter(this);
     connect(page->btnQuery(), &QPushButton::clicked, this, Guarded([this] { btnQueryClick(); }));
+    connect(page->edtQuery(), &QLineEdit::returnPressed, this, Guarded([this] { btnQueryClick(); }));
     connect(page->N9(), &QAction::triggered, this, Guarded([this] { N9Click(); }));
     connect(page->N5(), &QAction::triggered, this, Guarded([this] { NAddCustomerClick(); }));
     connect(page->NAddCustomer(), &QAction::triggered, this, Guarded([this] { NAddCustomerClick(); }));
@@ -55,9 +58,11 @@ void TGoodsBrowser::FillQueryItems() {
     QStringList items;
     gCustomer->FillQueryItems(items);
     QComboBox* cbb = m_page->cbbQuery();
+    // Filled again after the fields changed: the chosen item stays chosen while it exists.
+    const QString chosen = cbb->currentText();
     cbb->clear();
     cbb->addItems(items);
-    cbb->setCurrentIndex(0);
+    cbb->setCurrentIndex(std::max(0, int(items.indexOf(chosen))));
 }
 
 void TGoodsBrowser::QueryGoods() {
@@ -91,6 +96,27 @@ void TGoodsBrowser::ShowTotals() {
         bar->AddPanel(name + QStringLiteral("："), 80, Qt::AlignRight);
         bar->AddPanel(sum.ToString(), 70, Qt::AlignLeft);
     }
+}
+
+void TGoodsBrowser::ShowBookedStock() {
+    TResultSet* rows = m_grid->DataSet();
+    if (!rows || !rows->Active() || rows->CommandText.isEmpty()) return ShowTotals();
+    const int row = CurrentRow();
+    const QString guid = row >= 0 ? rows->Text(row, 0) : QString();
+    const int top = m_grid->verticalScrollBar()->value();
+    const int left = m_grid->horizontalScrollBar()->value();
+    rows->Requery(); // keeps the order the user clicked
+    // The record most likely stays where it was; otherwise it is looked up by its key.
+    int found = row >= 0 && row < rows->RecordCount() && rows->Text(row, 0) == guid ? row : -1;
+    for (int r = 0; found < 0 && !guid.isEmpty() && r < rows->RecordCount(); ++r)
+        if (rows->Text(r, 0) == guid) found = r;
+    if (found >= 0) {
+        rows->MoveTo(found);
+        m_grid->FollowDataSet();
+    }
+    m_grid->verticalScrollBar()->setValue(top);
+    m_grid->horizontalScrollBar()->setValue(left);
+    ShowTotals();
 }
 
 void TGoodsBrowser::tv1Click() {

@@ -24,6 +24,9 @@ public:
     void QueryGoods();
     void ShowTotals();
     void ShowCountAndStock();
+    // Reads the listed goods again after their stock was booked elsewhere, on the same record and at the
+    // same scroll position; then the totals.
+    void ShowBookedStock();
 
     // Handlers of the page's events.
     void tv1Click();

@@ -38,9 +38,9 @@ void TGoodsGroupCommands::tv1Edited(const QString& newText) {
 
 void TGoodsGroupCommands::NDelIETypeClick() {
     if (!m_tree->Selected()) return;
-    // A refusal or No ends the command here. Sub-groups another tree stored below the group went with it,
-    // and so do their goods.
-    for (const int index : AskDeleteGroup(m_tree))
-        gCustomer->DeleteGroupGoods(QString::number(index));
+    // A refusal or No ends the command here. A group with groups stored below it is refused, so one group
+    // goes, and its goods with it.
+    const QList<int> removed = AskDeleteGroup(m_tree);
+    if (!removed.isEmpty()) gCustomer->DeleteGroupGoods(QString::number(removed.first()));
     RunQueryGoods();
 }

@@ -89,9 +89,19 @@ QString GoodsSelectSql(const QString& fieldNames, int groupIndex, const QString&
                   QStringLiteral(",备注 from Customer a, CustomerType b  where a.TypeID=b.SelfIndex ");
     if (groupIndex != 0) sql += QStringLiteral(" and TypeID=") + QString::number(groupIndex);
     if (!queryText.trimmed().isEmpty())
-        sql += QStringLiteral(" and ") + queryItem + QStringLiteral(" like '%") + QuotedSql(queryText) +
-               QStringLiteral("%'  ");
+        sql += QStringLiteral(" and ") + queryItem + LikeContainsSql(queryText) + QStringLiteral("  ");
     return sql;
+}
+
+QString LikeContainsSql(const QString& text) {
+    QString escaped;
+    escaped.reserve(text.size() + 4);
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            escaped += QLatin1Char('\\');
+        escaped += c;
+    }
+    return QStringLiteral(" like '%") + QuotedSql(escaped) + QStringLiteral("%' escape '\\'");
 }
 
 TCurrency StockTotal() {

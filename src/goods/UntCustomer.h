@@ -40,6 +40,10 @@ QString GoodsInsertSql(const QString& guid, int groupIndex, const QString& code,
 QString GoodsUpdateSql(const QString& guid, int groupIndex, const QString& code, const QString& name,
                        const QString& remark, const QString& updateList);
 
+// " like '%text%' escape '\'": matches values that hold the text as typed, its "%", "_" and "\" included,
+// in any letter case; single quotes are doubled.
+QString LikeContainsSql(const QString& text);
+
 // The goods list of the goods page: fieldNames are the user field names joined by "," (may be empty);
 // groupIndex 0 lists every group; a queryText of blanks only adds no search condition. The search text's
 // single quotes are doubled; queryItem is a column name taken from the page's list and goes in as it is.

@@ -1,4 +1,4 @@
-// Comma-separated text with a header row, as spreadsheet programs save it.
+// Text with a header row, as spreadsheet programs save it: fields separated by commas, tabs or semicolons.
 #include "maint/SheetTable.h"
 
 #include "common/UException.h"
@@ -58,10 +58,34 @@ QString DecodeText(const QByteArray& bytes) {
     return FromGb18030(bytes);
 }
 
+// The separator the header line uses most (outside quotes); a one-column header keeps the comma.
+QChar SeparatorOf(const QString& text) {
+    int commas = 0, tabs = 0, semicolons = 0;
+    bool quoted = false, any = false;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('"')) quoted = !quoted;
+        if (quoted) continue;
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+            if (any) break; // the first line that holds anything is the header
+            continue;
+        }
+        any = any || !c.isSpace();
+        commas += c == QLatin1Char(',');
+        tabs += c == QLatin1Char('\t');
+        semicolons += c == QLatin1Char(';');
+    }
+    if (tabs >= commas && tabs >= semicolons && tabs > 0) return QLatin1Char('\t');
+    if (semicolons > commas) return QLatin1Char(';');
+    return QLatin1Char(',');
+}
+
 } // namespace
 
-TSheetTable ParseCsv(const QByteArray& bytes) {
-    const QString text = DecodeText(bytes);
+TSheetTable ParseCsv(const QByteArray& bytes, const QString& name) {
+    QString text = DecodeText(bytes);
+    // A NUL is no character of a goods record; it is dropped as everywhere else text comes in.
+    text.remove(QChar(0));
+    const QChar separator = SeparatorOf(text);
     TSheetTable table;
     QStringList record; // fields of the record being read, until the header is known
     bool headerDone = false;
@@ -100,9 +124,14 @@ TSheetTable ParseCsv(const QByteArray& bytes) {
     };
     const qsizetype n = text.size();
     bool inQuotes = false;
-    bool pending = false; // something of the current record has been read
+    bool fieldStart = true; // a quote opens a quoted field only as its first character
+    bool pending = false;   // something of the current record has been read
+    int line = 1, quoteLine = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text[i];
+        if (c == QLatin1Char('\n') ||
+            (c == QLatin1Char('\r') && (i + 1 >= n || text[i + 1] != QLatin1Char('\n'))))
+            ++line;
         if (inQuotes) {
             if (c == QLatin1Char('"')) {
                 if (i + 1 < n && text[i + 1] == QLatin1Char('"')) {
@@ -114,20 +143,38 @@ TSheetTable ParseCsv(const QByteArray& bytes) {
                 field += c;
             continue;
         }
-        if (c == QLatin1Char('"')) {
+        if (c == QLatin1Char('"') && fieldStart) {
             inQuotes = true;
+            quoteLine = line;
             pending = true;
-        } else if (c == QLatin1Char(',')) {
+            fieldStart = false;
+        } else if (c == separator) {
             endField();
             pending = true;
+            fieldStart = true;
         } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            if (c == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n')) ++i;
+            if (c == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n')) {
+                ++i;
+                ++line;
+            }
             endRecord();
             pending = false;
+            fieldStart = true;
         } else {
+            // A quote inside a field is text, as spreadsheet programs read it ("5" 屏").
             field += c;
             pending = true;
+            fieldStart = false;
         }
+    }
+    // An open quote would take the rest of the file into one cell: refused where it began.
+    if (inQuotes) {
+        const QString where = name.isEmpty() ? QString() : QStringLiteral("文件“%1”").arg(name);
+        throw EAppError(
+            QStringLiteral(
+                "无法读取%1：第 %2 行的引号没有结束，其后的内容无法分成单元格。请检查该行的引号是否成对。")
+                .arg(where)
+                .arg(quoteLine));
     }
     if (pending || !field.isEmpty()) endRecord();
     table.DropEmptyLastRow();
@@ -137,6 +184,12 @@ TSheetTable ParseCsv(const QByteArray& bytes) {
 TSheetTable ReadCsvFile(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw EAppError(QStringLiteral("无法打开文件“%1”：%2").arg(path, f.errorString()));
-    return ParseCsv(f.readAll());
+        throw EAppError(QStringLiteral("无法打开文件“%1”，请检查是否有读取它的权限。详细信息：%2")
+                            .arg(path, f.errorString()));
+    // Text is held twice while it is read (bytes and characters): a file beyond the limit is no goods list.
+    if (f.size() > qint64(kSheetHeldLimit / 2)) throw ESheetTooLarge();
+    TSheetTable table = ParseCsv(f.readAll(), path);
+    if (table.Header.isEmpty())
+        throw EAppError(QStringLiteral("文件“%1”中没有可导入的内容（文件是空的）。").arg(path));
+    return table;
 }

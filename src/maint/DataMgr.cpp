@@ -37,8 +37,9 @@ QWidget* ButtonPage(QWidget* parent, const char* name, QPushButton*& button, con
 
 TFormDataMgr::TFormDataMgr(QWidget* parent)
     : QDialog(parent ? parent : qobject_cast<QWidget*>(MainWindowTarget()),
-              Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                  Qt::WindowCloseButtonHint) {
+              // Customized, so that the window manager offers no minimise or maximise on a fixed size.
+              Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("TFormDataMgr"));
     setWindowTitle(QStringLiteral("数据维护"));
     setModal(true);

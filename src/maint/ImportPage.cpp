@@ -3,8 +3,10 @@
 #include "common/UException.h"
 #include "common/UntPublic.h"
 #include "controls/CardEdtBut.h"
+#include "data/DataFileSafety.h"
 #include "data/MD.h"
 #include "goods/UntCustomer.h"
+#include "maint/DataMaint.h"
 #include "maint/GoodsImport.h"
 #include "tree/ViewCustomerType.h"
 
@@ -88,11 +90,17 @@ void TImportPage::btnInDataClick() {
         ShowInfo(QStringLiteral("必须选择需要导入的商品资料标题!"));
         return;
     }
-    const QString file =
-        PromptOpenFileName(QStringLiteral("打开"), QStringLiteral("EXCEL (*.xls *.xlsx);;CSV (*.csv)"));
+    const QString file = PromptOpenFileName(QStringLiteral("打开"),
+                                            QStringLiteral("EXCEL (*.xls *.xlsx);;文本 (*.csv *.txt)"));
     if (file.isEmpty()) return;
+    // Reading the data file itself as a workbook would open it behind the engine's back: closing that
+    // descriptor drops the engine's locks on it.
+    if (gDbAccess && SameFile(file, gDbAccess->Connection->Path())) {
+        ShowError(QStringLiteral("不能从数据文件本身导入，请选择Excel或CSV文件。"));
+        return;
+    }
     // The safety copy; when it fails the import does not start ("数据库备份失败！").
-    BackupData(AppDir() + QStringLiteral("tmpData.dat"));
+    const QString copy = MakeSafetyCopy();
     int count = 0;
     try {
         TWaitingScope waiting(QStringLiteral("正在导入数据，请稍后..."));
@@ -102,5 +110,5 @@ void TImportPage::btnInDataClick() {
         return;
     }
     m_imported = true;
-    ShowInfo(ImportSuccessMessage(count));
+    ShowInfo(ImportSuccessMessage(count) + QLatin1Char('\n') + SafetyCopyNote(copy));
 }

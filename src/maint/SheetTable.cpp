@@ -26,12 +26,19 @@ int TSheetTable::FindColumn(const QString& name) const {
     return -1;
 }
 
+size_t TSheetTable::HeldBytes() const {
+    return m_rowStart.size() * sizeof(uint32_t) + m_cells.size() * sizeof(TCell) +
+           m_text.size() * sizeof(char16_t);
+}
+
 void TSheetTable::AddRow() {
+    if (HeldBytes() > kSheetHeldLimit) throw ESheetTooLarge();
     m_rowStart.push_back(uint32_t(m_cells.size()));
 }
 
 void TSheetTable::AddCell(int column, QStringView text) {
     if (text.isEmpty() || column < 0 || column >= Header.size() || m_rowStart.empty()) return;
+    if (HeldBytes() + size_t(text.size()) * sizeof(char16_t) > kSheetHeldLimit) throw ESheetTooLarge();
     m_cells.push_back({uint32_t(column), uint32_t(m_text.size()), uint32_t(text.size())});
     m_text.append(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
 }
@@ -69,10 +76,27 @@ QString SerialDateText(double serial, bool timeOnly) {
     return rest ? date + QLatin1Char(' ') + time : date;
 }
 
-TSheetTable ReadSheetFile(const QString& path) {
+QString CellName(int row, int column) {
+    QString letters;
+    for (int c = column + 1; c > 0; c = (c - 1) / 26)
+        letters.prepend(QChar(u'A' + (c - 1) % 26));
+    return letters + QString::number(row + 1);
+}
+
+QString NoFormulaResultText(const QString& path, const QString& cell) {
+    return QStringLiteral("工作簿“%1”的单元格 %2 是公式，但文件中没有保存它的计算结果（文件可能由程序生成，"
+                          "从未计算过）。请用电子表格程序打开该文件并保存后再导入。")
+        .arg(path, cell);
+}
+
+namespace {
+
+TSheetTable ReadByContent(const QString& path) {
     QFile f(path);
+    if (!f.exists()) throw EAppError(QStringLiteral("找不到文件“%1”。").arg(path));
     if (!f.open(QIODevice::ReadOnly))
-        throw EAppError(QStringLiteral("无法打开文件“%1”：%2").arg(path, f.errorString()));
+        throw EAppError(QStringLiteral("无法打开文件“%1”，请检查是否有读取它的权限。详细信息：%2")
+                            .arg(path, f.errorString()));
     const QByteArray magic = f.read(8);
     f.close();
     if (magic.startsWith("PK\x03\x04")) return ReadXlsxFile(path);
@@ -80,4 +104,21 @@ TSheetTable ReadSheetFile(const QString& path) {
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == QLatin1String("csv") || suffix == QLatin1String("txt")) return ReadCsvFile(path);
     throw EAppError(QStringLiteral("文件“%1”不是 Excel 工作簿或 CSV 文本").arg(path));
+}
+
+} // namespace
+
+TSheetTable ReadSheetFile(const QString& path) {
+    // A file that unpacks to more than a goods list can be is refused before it takes the memory; should
+    // an allocation fail all the same, the user learns which file it was instead of seeing "bad_alloc".
+    try {
+        return ReadByContent(path);
+    } catch (const ESheetTooLarge&) {
+        throw EAppError(QStringLiteral("文件“%1”展开后的内容超过 %2 MB，远多于一份商品资料，无法导入"
+                                       "（文件可能已损坏或是恶意构造的）。")
+                            .arg(path)
+                            .arg(kSheetHeldLimit >> 20));
+    } catch (const std::bad_alloc&) {
+        throw EAppError(QStringLiteral("内存不足，无法读取文件“%1”。").arg(path));
+    }
 }

@@ -2,12 +2,25 @@
 // A worksheet read for the goods import: the header row's names and the rows below it, every cell as the
 // text a person sees in it, an empty cell as "no value". Cells are kept in one text block so that 100,000
 // rows stay small in memory.
+#include "common/UException.h"
+
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 #include <cstdint>
 #include <optional>
 #include <vector>
+
+// What a read may hold of one file: the cells, their texts and the shared strings of a workbook. A goods
+// list of 100,000 rows needs a fraction of it; a file that unpacks to more is refused, not allowed to
+// exhaust the memory.
+constexpr size_t kSheetHeldLimit = size_t(128) << 20;
+
+// Raised by a reader whose file unpacks to more than kSheetHeldLimit; ReadSheetFile names the file.
+class ESheetTooLarge : public EAppError {
+public:
+    ESheetTooLarge() : EAppError(QStringLiteral("内容过多")) {}
+};
 
 class TSheetTable {
 public:
@@ -26,6 +39,8 @@ public:
     void AddCell(int column, QStringView text);
     // Drops a last row that got no cells (rows that hold nothing are not goods records).
     void DropEmptyLastRow();
+    // Bytes the table holds; adding beyond kSheetHeldLimit raises ESheetTooLarge.
+    size_t HeldBytes() const;
 
 private:
     struct TCell {
@@ -38,17 +53,26 @@ private:
     std::u16string m_text;
 };
 
-// Reads the first worksheet of an ".xls" or ".xlsx" workbook, or a ".csv" text, chosen by the file's
-// content (the name's extension decides only between text and unknown content). Raises EAppError with the
-// reason when the file cannot be read.
+// Reads the first visible worksheet of an ".xls" or ".xlsx" workbook, or a ".csv" or ".txt" text, chosen
+// by the file's content (the name's extension decides only between text and unknown content). Raises
+// EAppError with the reason, in Chinese and naming the file, when the file cannot be read faithfully; also
+// when reading it would exhaust the memory.
 TSheetTable ReadSheetFile(const QString& path);
 
 TSheetTable ReadXlsFile(const QString& path);
 TSheetTable ReadXlsxFile(const QString& path);
 TSheetTable ReadCsvFile(const QString& path);
-// The CSV reader's core, on bytes in UTF-8 (with or without byte order mark), UTF-16 with its mark, or
-// GB18030 as Chinese spreadsheet programs save text.
-TSheetTable ParseCsv(const QByteArray& bytes);
+// The text reader's core, on bytes in UTF-8 (with or without byte order mark), UTF-16 with its mark, or
+// GB18030 as Chinese spreadsheet programs save text; fields separated by commas, tabs or semicolons,
+// whichever the header line uses most. A quote left open is refused naming its line; name is the file's
+// name for that message.
+TSheetTable ParseCsv(const QByteArray& bytes, const QString& name = QString());
+
+// "B7" for row 6 and column 1 (both from 0): how a spreadsheet names a cell.
+QString CellName(int row, int column);
+// The refusal of a workbook that holds a formula without its result (written by a script, never
+// calculated): names the first such cell and what to do.
+QString NoFormulaResultText(const QString& path, const QString& cell);
 
 // A number as a person sees it in a cell with the general format: whole numbers without a fraction,
 // others in their shortest form with up to 15 significant digits.

@@ -1,12 +1,14 @@
-// The first worksheet of a binary Excel workbook (".xls", Excel 97 to 2003), read with freexl.
+// The first visible worksheet of a binary Excel workbook (".xls", Excel 97 to 2003): the shared strings
+// read with freexl, every other value from the records (XlsRecords.h).
 #include "maint/SheetTable.h"
 
 #include "common/UException.h"
 #include "maint/XlsRecords.h"
 
 #include <QFile>
-#include <QHash>
+#include <algorithm>
 #include <freexl.h>
+#include <utility>
 
 namespace {
 
@@ -78,27 +80,38 @@ QString CellText(const FreeXL_CellValue& v) {
 } // namespace
 
 TSheetTable ReadXlsFile(const QString& path) {
-    // Formula results and booleans, which freexl leaves empty or gives as numbers. Reading them first also
-    // walks the compound file's structure, so a damaged one is refused before freexl sees it.
-    const std::optional<std::vector<TXlsCellText>> formulaCells = ReadXlsFormulaCells(path);
-    if (!formulaCells)
-        throw EAppError(QStringLiteral("无法读取工作簿“%1”：文件已损坏或格式不受支持").arg(path));
+    // Reading the records first also walks the compound file's structure, so a damaged one is refused
+    // before freexl sees it.
+    const std::optional<TXlsSheetRecords> records = ReadXlsSheetRecords(path);
+    if (!records) throw EAppError(QStringLiteral("无法读取工作簿“%1”：文件已损坏或格式不受支持").arg(path));
+    if (!records->missingResult.isEmpty()) throw EAppError(NoFormulaResultText(path, records->missingResult));
     const TXls xls(path);
     unsigned int sheets = 0;
     xls.Check(freexl_get_info(xls.Handle(), FREEXL_BIFF_SHEET_COUNT, &sheets));
     if (sheets == 0) throw EAppError(QStringLiteral("无法读取工作簿“%1”：工作簿中没有工作表").arg(path));
-    // Sheets are numbered in the order of the workbook's tabs.
-    xls.Check(freexl_select_active_worksheet(xls.Handle(), 0));
+    // freexl numbers the sheets its own way; the records name the one to read.
+    unsigned short index = 0;
+    for (unsigned short i = 0; i < sheets; ++i) {
+        const char* name = nullptr;
+        if (freexl_get_worksheet_name(xls.Handle(), i, &name) == FREEXL_OK && name &&
+            QString::fromUtf8(name) == records->sheetName) {
+            index = i;
+            break;
+        }
+    }
+    xls.Check(freexl_select_active_worksheet(xls.Handle(), index));
     unsigned int rows = 0;
     unsigned short columns = 0;
     xls.Check(freexl_worksheet_dimensions(xls.Handle(), &rows, &columns));
 
-    QHash<quint64, QString> records;
-    for (const TXlsCellText& c : *formulaCells)
-        records.insert(quint64(c.row) << 16 | c.column, c.text);
+    const std::vector<TXlsCellText>& cells = records->cells;
     auto text = [&](unsigned int row, unsigned short col, const FreeXL_CellValue& v) {
-        const auto it = records.constFind(quint64(row) << 16 | col);
-        return it != records.constEnd() ? *it : CellText(v);
+        const auto it =
+            std::lower_bound(cells.begin(), cells.end(), std::pair(row, col),
+                             [](const TXlsCellText& c, const std::pair<unsigned int, unsigned short>& k) {
+                                 return c.row != k.first ? c.row < k.first : c.column < k.second;
+                             });
+        return it != cells.end() && it->row == row && it->column == col ? it->text : CellText(v);
     };
 
     TSheetTable table;

@@ -1,5 +1,5 @@
-// A compound file is a small file system of sectors; its "Workbook" stream holds BIFF8 records. Only the
-// records that freexl does not turn into cell values are looked at here.
+// A compound file is a small file system of sectors; its "Workbook" stream holds BIFF8 records. Every value
+// record is read here but the shared strings' (LABELSST), which freexl reads.
 #include "maint/XlsRecords.h"
 
 #include "maint/NumberFormats.h"
@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -26,9 +27,9 @@ public:
     uint16_t U16(qsizetype at) const { return uint16_t(U8(at) | U8(at + 1) << 8); }
     uint32_t U32(qsizetype at) const { return uint32_t(U16(at)) | uint32_t(U16(at + 2)) << 16; }
     double F64(qsizetype at) const {
-        Need(at, 8);
+        const uint64_t bits = uint64_t(U32(at)) | uint64_t(U32(at + 4)) << 32;
         double v;
-        std::memcpy(&v, m_data.constData() + at, 8);
+        std::memcpy(&v, &bits, 8);
         return v;
     }
     QByteArray Mid(qsizetype at, qsizetype n) const {
@@ -54,6 +55,7 @@ QByteArray WorkbookStream(const QByteArray& file) {
     if (shift != 9 && shift != 12) throw TBadFile();
     const qsizetype sector = qsizetype(1) << shift;
     const int miniShift = f.U16(0x20);
+    if (miniShift != 6) throw TBadFile(); // small streams live in 64-byte pieces, in every version
     const uint32_t miniCutoff = f.U32(0x38);
     auto sectorAt = [&](uint32_t n) { return (qsizetype(n) + 1) * sector; };
 
@@ -173,13 +175,87 @@ QString ErrorText(int code) {
     }
 }
 
-std::vector<TXlsCellText> Scan(const QByteArray& streamBytes) {
+double RkValue(uint32_t rk) {
+    double v;
+    if (rk & 2) {
+        v = double(int32_t(rk) >> 2);
+    } else {
+        const uint64_t bits = uint64_t(rk & 0xFFFFFFFC) << 32;
+        std::memcpy(&v, &bits, 8);
+    }
+    return rk & 1 ? v / 100 : v;
+}
+
+// Whether a formula's parsed expression (reverse Polish tokens) cannot give an empty text: its last
+// operation is arithmetic, a comparison, a number or a numeric function, or it joins a non-empty text. A
+// script that writes formulas stores "empty text" as the result of every one of them; such a result of
+// such a formula was never calculated.
+bool NeverEmptyText(const TBytes& b, qsizetype at, qsizetype end) {
+    static const std::vector<int> numericFunctions{0, 4, 5, 6, 7, 8, 9, 24, 25, 27, 39, 169, 183, 228};
+    int last = -1;
+    bool nonEmptyText = false;
+    while (at < end) {
+        const int id = b.U8(at);
+        const int base = id < 0x20 ? id : (id & 0x1F) | 0x20;
+        qsizetype size = -1;
+        if (base == 0x01 || base == 0x02 || base == 0x23 || base == 0x24 || base == 0x2A || base == 0x2C)
+            size = 4;
+        else if (base >= 0x03 && base <= 0x16)
+            size = 0;
+        else if (base == 0x17) {
+            const int count = b.U8(at + 1);
+            nonEmptyText = nonEmptyText || count > 0;
+            size = 2 + qsizetype(count) * (b.U8(at + 2) & 1 ? 2 : 1);
+        } else if (base == 0x19) {
+            const int kind = b.U8(at + 1);
+            size = kind & 0x04 ? 3 + 2 * (qsizetype(b.U16(at + 2)) + 1) : 3;
+            if (kind & 0x10) last = 0x100; // a SUM of one argument
+            at += 1 + size;
+            continue; // jumps and spaces do not change the result
+        } else if (base == 0x1C || base == 0x1D)
+            size = 1;
+        else if (base == 0x1E || base == 0x21 || base == 0x29)
+            size = 2;
+        else if (base == 0x1F || base == 0x25 || base == 0x2B || base == 0x2D)
+            size = 8;
+        else if (base == 0x20)
+            size = 7;
+        else if (base == 0x22)
+            size = 3;
+        else if (base == 0x26 || base == 0x27 || base == 0x28 || base == 0x39 || base == 0x3A || base == 0x3C)
+            size = 6;
+        else if (base == 0x3B || base == 0x3D)
+            size = 10;
+        if (size < 0) return false; // a token not known here: the stored result stands
+        if (base == 0x21 || base == 0x22) {
+            const int function = b.U16(at + (base == 0x21 ? 1 : 2)) & 0x7FFF;
+            last = std::find(numericFunctions.begin(), numericFunctions.end(), function) !=
+                           numericFunctions.end()
+                       ? 0x100
+                       : 0x21;
+        } else if (base != 0x15) { // parentheses do not change the result either
+            last = base;
+        }
+        at += 1 + size;
+    }
+    const bool arithmetic = (last >= 0x03 && last <= 0x07) || (last >= 0x09 && last <= 0x0E) ||
+                            (last >= 0x12 && last <= 0x14) || (last >= 0x1D && last <= 0x1F);
+    return arithmetic || last == 0x100 || (last == 0x08 && nonEmptyText);
+}
+
+struct TSheetEntry {
+    uint32_t at;
+    QString name;
+};
+
+TXlsSheetRecords Scan(const QByteArray& streamBytes) {
     const TBytes b(streamBytes);
-    // The globals: number formats, cell styles, the date system and where the first worksheet starts.
-    QHash<int, TDateKind> formats;
-    std::vector<TDateKind> styles;
+    // The globals: number formats, cell styles, the date system and where the first visible worksheet
+    // starts (a hidden one only when all are hidden).
+    QHash<int, TNumberFormat> formats;
+    std::vector<TNumberFormat> styles;
     bool date1904 = false;
-    int64_t sheetAt = -1;
+    std::optional<TSheetEntry> visible, hidden;
     qsizetype at = 0;
     if (b.U16(0) != 0x0809 || b.U16(4) != 0x0600) throw TBadFile(); // BIFF8 only
     while (at + 4 <= b.Size()) {
@@ -187,64 +263,105 @@ std::vector<TXlsCellText> Scan(const QByteArray& streamBytes) {
         const qsizetype body = at + 4;
         if (type == 0x000A) break;
         if (type == 0x041E) {
-            formats.insert(b.U16(body), FormatKind(UnicodeString(b, body + 2, body + len)));
+            formats.insert(b.U16(body), ParseNumberFormat(UnicodeString(b, body + 2, body + len)));
         } else if (type == 0x00E0) {
             const int id = b.U16(body + 2);
-            styles.push_back(formats.contains(id) ? formats.value(id) : BuiltInKind(id));
+            styles.push_back(formats.contains(id) ? formats.value(id) : BuiltInFormat(id));
         } else if (type == 0x0022) {
             date1904 = b.U16(body) == 1;
-        } else if (type == 0x0085 && sheetAt < 0 && b.U8(body + 5) == 0) {
-            sheetAt = b.U32(body);
+        } else if (type == 0x0085 && b.U8(body + 5) == 0) {
+            // The name is a short string: a one-byte length, then its flags and characters.
+            const int count = b.U8(body + 6);
+            const bool wide = b.U8(body + 7) & 1;
+            const QByteArray raw = b.Mid(body + 8, wide ? count * 2 : count);
+            const QString name =
+                wide ? QString::fromUtf16(reinterpret_cast<const char16_t*>(raw.constData()), raw.size() / 2)
+                     : QString::fromLatin1(raw);
+            std::optional<TSheetEntry>& slot = (b.U8(body + 4) & 3) == 0 ? visible : hidden;
+            if (!slot) slot = TSheetEntry{b.U32(body), name};
         }
         at = body + len;
     }
-    if (sheetAt < 0) throw TBadFile();
+    if (!visible) visible = hidden;
+    if (!visible) throw TBadFile();
 
-    std::vector<TXlsCellText> cells;
-    at = qsizetype(sheetAt);
+    TXlsSheetRecords sheet;
+    sheet.sheetName = visible->name;
+    std::vector<TXlsCellText>& cells = sheet.cells;
+    size_t held = 0;
+    auto add = [&](uint32_t row, uint16_t column, QString text, bool computed) {
+        held += sizeof(TXlsCellText) + 32 + size_t(text.size()) * 2;
+        if (held > kSheetHeldLimit) throw ESheetTooLarge();
+        cells.push_back({row, column, std::move(text), computed});
+    };
+    auto number = [&](int style, double v) {
+        return FormattedNumber(v, style < int(styles.size()) ? styles[size_t(style)] : TNumberFormat(),
+                               date1904);
+    };
+    at = qsizetype(visible->at);
     bool pendingString = false;
     while (at + 4 <= b.Size()) {
         const int type = b.U16(at), len = b.U16(at + 2);
         const qsizetype body = at + 4;
         if (type == 0x000A) break;
+        const uint16_t row = len >= 4 ? b.U16(body) : 0, column = len >= 4 ? b.U16(body + 2) : 0;
         if (type == 0x0006 && len >= 20) {
-            TXlsCellText cell{b.U16(body), b.U16(body + 2), QString()};
-            const int style = b.U16(body + 4);
             pendingString = false;
+            QString text;
             if (b.U16(body + 12) == 0xFFFF) {
                 const int kind = b.U8(body + 6);
                 if (kind == 0)
                     pendingString = true; // the text follows in a STRING record
                 else if (kind == 1)
-                    cell.text = b.U8(body + 8) ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+                    text = b.U8(body + 8) ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
                 else if (kind == 2)
-                    cell.text = ErrorText(b.U8(body + 8));
+                    text = ErrorText(b.U8(body + 8));
+                else if (kind == 3 && sheet.missingResult.isEmpty() && len >= 22 &&
+                         NeverEmptyText(b, body + 22,
+                                        std::min<qsizetype>(body + 22 + b.U16(body + 20), body + len)))
+                    sheet.missingResult = CellName(row, column);
             } else {
-                const TDateKind k = style < int(styles.size()) ? styles[size_t(style)] : TDateKind::None;
-                cell.text = FormattedNumber(b.F64(body + 6), k, date1904);
+                text = number(b.U16(body + 4), b.F64(body + 6));
             }
-            cells.push_back(cell);
+            add(row, column, text, true);
         } else if (type == 0x0207 && pendingString && !cells.empty()) {
             cells.back().text = UnicodeString(b, body, body + len);
             pendingString = false;
         } else if (type == 0x0205 && len >= 8) {
             const bool error = b.U8(body + 7);
             const int value = b.U8(body + 6);
-            cells.push_back({b.U16(body), b.U16(body + 2),
-                             error   ? ErrorText(value)
-                             : value ? QStringLiteral("TRUE")
-                                     : QStringLiteral("FALSE")});
+            add(row, column,
+                error   ? ErrorText(value)
+                : value ? QStringLiteral("TRUE")
+                        : QStringLiteral("FALSE"),
+                true);
+        } else if (type == 0x0203 && len >= 14) {
+            add(row, column, number(b.U16(body + 4), b.F64(body + 6)), false);
+        } else if (type == 0x027E && len >= 10) {
+            add(row, column, number(b.U16(body + 4), RkValue(b.U32(body + 6))), false);
+        } else if (type == 0x00BD && len >= 6) {
+            for (qsizetype i = 0; 4 + i * 6 + 6 <= len - 2; ++i)
+                add(row, uint16_t(column + i),
+                    number(b.U16(body + 4 + i * 6), RkValue(b.U32(body + 6 + i * 6))), false);
+        } else if ((type == 0x0204 || type == 0x00D6) && len >= 8) {
+            // Text cells: plain, and with formatting runs (which Gnumeric and older Excel versions write).
+            add(row, column, UnicodeString(b, body + 6, body + len), false);
         }
         at = body + len;
     }
-    return cells;
+    std::stable_sort(cells.begin(), cells.end(), [](const TXlsCellText& x, const TXlsCellText& y) {
+        return x.row != y.row ? x.row < y.row : x.column < y.column;
+    });
+    return sheet;
 }
 
 } // namespace
 
-std::optional<std::vector<TXlsCellText>> ReadXlsFormulaCells(const QString& path) {
+std::optional<TXlsSheetRecords> ReadXlsSheetRecords(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    // A binary workbook is not compressed: one far larger than a goods list is refused before it is held.
+    if (file.size() > qint64(kSheetHeldLimit)) throw ESheetTooLarge();
     QByteArray stream;
     try {
         stream = WorkbookStream(file.readAll());
@@ -255,6 +372,15 @@ std::optional<std::vector<TXlsCellText>> ReadXlsFormulaCells(const QString& path
     try {
         return Scan(stream);
     } catch (const TBadFile&) {
-        return std::vector<TXlsCellText>();
+        return TXlsSheetRecords();
     }
+}
+
+std::optional<std::vector<TXlsCellText>> ReadXlsFormulaCells(const QString& path) {
+    std::optional<TXlsSheetRecords> sheet = ReadXlsSheetRecords(path);
+    if (!sheet) return std::nullopt;
+    std::vector<TXlsCellText> computed;
+    for (TXlsCellText& c : sheet->cells)
+        if (c.computed) computed.push_back(std::move(c));
+    return computed;
 }

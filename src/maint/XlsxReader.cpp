@@ -1,111 +1,40 @@
-// The first worksheet of an Office Open XML workbook: a zip of XML parts read with libzip and Qt's
-// stream reader.
+// The first visible worksheet of an Office Open XML workbook: a zip of XML parts (ZipParts.h) read with
+// Qt's stream reader.
 #include "maint/NumberFormats.h"
 #include "maint/SheetTable.h"
+#include "maint/ZipParts.h"
 
 #include "common/UException.h"
 
-#include <QByteArray>
 #include <QDateTime>
-#include <QFile>
 #include <QHash>
 #include <QXmlStreamReader>
-#include <algorithm>
 #include <memory>
-#include <zip.h>
 
 namespace {
 
 QString BadFile(const QString& path, const QString& why) {
-    return QStringLiteral("无法读取工作簿“%1”：%2").arg(path, why);
+    return BadWorkbookText(path, why);
 }
 
-// One part of the zip, inflated as the XML reader asks for it, so that a large sheet is never held whole.
-class TZipPartDevice : public QIODevice {
-public:
-    TZipPartDevice(zip_file_t* file, qint64 size) : m_file(file), m_left(size) { open(QIODevice::ReadOnly); }
-    ~TZipPartDevice() override { zip_fclose(m_file); }
-    bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override { return m_left + QIODevice::bytesAvailable(); }
-    bool atEnd() const override { return bytesAvailable() == 0; }
-
-protected:
-    qint64 readData(char* data, qint64 maxSize) override {
-        if (m_left == 0) return -1;
-        // QIODevice asks for nothing at times (a read that its buffer already served); that is no end.
-        if (maxSize <= 0) return 0;
-        const zip_int64_t got = zip_fread(m_file, data, zip_uint64_t(std::min(maxSize, m_left)));
-        if (got <= 0) {
-            m_left = 0; // a damaged part ends here; the XML reader reports what it lacks
-            return -1;
-        }
-        m_left -= got;
-        return got;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    zip_file_t* m_file;
-    qint64 m_left;
-};
-
-class TZip {
-public:
-    explicit TZip(const QString& path) : m_path(path) {
-        int error = 0;
-        m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
-        if (!m_zip) {
-            zip_error_t ze;
-            zip_error_init_with_code(&ze, error);
-            const QString why = QString::fromUtf8(zip_error_strerror(&ze));
-            zip_error_fini(&ze);
-            throw EAppError(BadFile(path, why));
+// Excel writes characters that XML cannot hold, and a "_x" that could be read as one, as "_xHHHH_"
+// ("_x000D_" is a carriage return, "_x005F_" the underscore that keeps the next "_x" literal).
+QString DecodeEscapes(const QString& s) {
+    if (!s.contains(QLatin1String("_x"))) return s;
+    QString out;
+    out.reserve(s.size());
+    const auto hex = [](QChar c) { return c.isDigit() || QStringLiteral("abcdefABCDEF").contains(c); };
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] == QLatin1Char('_') && i + 6 < s.size() && s[i + 1] == QLatin1Char('x') &&
+            s[i + 6] == QLatin1Char('_') && hex(s[i + 2]) && hex(s[i + 3]) && hex(s[i + 4]) &&
+            hex(s[i + 5])) {
+            out += QChar(char16_t(s.mid(i + 2, 4).toUInt(nullptr, 16)));
+            i += 6;
+        } else {
+            out += s[i];
         }
     }
-    ~TZip() { zip_discard(m_zip); }
-    TZip(const TZip&) = delete;
-    TZip& operator=(const TZip&) = delete;
-
-    bool Has(const QString& name) const { return zip_name_locate(m_zip, name.toUtf8().constData(), 0) >= 0; }
-    // The part's bytes; a missing part is an error unless optional (then empty).
-    // The part as a stream; nullptr for a missing optional part.
-    std::unique_ptr<QIODevice> Open(const QString& name, bool optional = false) const {
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat(m_zip, name.toUtf8().constData(), 0, &st) != 0) {
-            if (optional) return nullptr;
-            throw EAppError(BadFile(m_path, QStringLiteral("缺少部件 %1").arg(name)));
-        }
-        zip_file_t* f = zip_fopen_index(m_zip, st.index, 0);
-        if (!f) throw EAppError(BadFile(m_path, QString::fromUtf8(zip_strerror(m_zip))));
-        return std::make_unique<TZipPartDevice>(f, qint64(st.size));
-    }
-    QByteArray Read(const QString& name, bool optional = false) const {
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat(m_zip, name.toUtf8().constData(), 0, &st) != 0) {
-            if (optional) return {};
-            throw EAppError(BadFile(m_path, QStringLiteral("缺少部件 %1").arg(name)));
-        }
-        zip_file_t* f = zip_fopen_index(m_zip, st.index, 0);
-        if (!f) throw EAppError(BadFile(m_path, QString::fromUtf8(zip_strerror(m_zip))));
-        QByteArray data;
-        data.resize(qsizetype(st.size));
-        const zip_int64_t got = zip_fread(f, data.data(), st.size);
-        zip_fclose(f);
-        if (got < 0 || zip_uint64_t(got) != st.size)
-            throw EAppError(BadFile(m_path, QStringLiteral("部件 %1 已损坏").arg(name)));
-        return data;
-    }
-
-private:
-    QString m_path;
-    zip_t* m_zip;
-};
-
-void CheckXml(const QXmlStreamReader& xml, const QString& path, const QString& part) {
-    if (xml.hasError())
-        throw EAppError(BadFile(path, QStringLiteral("部件 %1 有错：%2").arg(part, xml.errorString())));
+    return out;
 }
 
 // Relationship targets of a part, by id, resolved against the part's folder.
@@ -132,11 +61,13 @@ QString ResolveTarget(const QString& folder, const QString& target) {
     return out.join(QLatin1Char('/'));
 }
 
-QHash<QString, TRel> ReadRels(const TZip& zip, const QString& path, const QString& part) {
+QHash<QString, TRel> ReadRels(const TZip& zip, const QString& part) {
     const QString relsName = PartFolder(part) + QStringLiteral("_rels/") + part.mid(PartFolder(part).size()) +
                              QStringLiteral(".rels");
     QHash<QString, TRel> rels;
-    QXmlStreamReader xml(zip.Read(relsName, true));
+    const std::unique_ptr<QIODevice> device = zip.Open(relsName, kSmallPartLimit, true);
+    if (!device) return rels;
+    QXmlStreamReader xml(device.get());
     while (!xml.atEnd() && !xml.hasError()) {
         if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("Relationship")) {
             const auto a = xml.attributes();
@@ -147,7 +78,7 @@ QHash<QString, TRel> ReadRels(const TZip& zip, const QString& path, const QStrin
                         {a.value(QLatin1String("Type")).toString(), target});
         }
     }
-    CheckXml(xml, path, relsName);
+    zip.Check(xml, device.get(), relsName);
     return rels;
 }
 
@@ -168,7 +99,7 @@ QString ReadRichText(QXmlStreamReader& xml) {
             if (xml.name() == QLatin1String("rPh"))
                 ++phonetic;
             else if (xml.name() == QLatin1String("t") && !phonetic)
-                text += xml.readElementText();
+                text += DecodeEscapes(xml.readElementText());
         } else if (token == QXmlStreamReader::EndElement) {
             if (xml.name() == QLatin1String("rPh"))
                 --phonetic;
@@ -179,56 +110,93 @@ QString ReadRichText(QXmlStreamReader& xml) {
     return text;
 }
 
-// The date kind of every cell style (index into cellXfs).
-std::vector<TDateKind> ReadStyles(const TZip& zip, const QString& path, const QString& part) {
-    std::vector<TDateKind> kinds;
-    if (part.isEmpty()) return kinds;
-    QXmlStreamReader xml(zip.Read(part, true));
-    QHash<int, TDateKind> custom;
+// Excel keeps at most 64,000 cell formats; a styles part with more is damaged or built to exhaust memory.
+constexpr size_t kMaxFormats = 65536;
+
+// The number format of every cell style (index into cellXfs).
+std::vector<TNumberFormat> ReadStyles(const TZip& zip, const QString& part) {
+    std::vector<TNumberFormat> formats;
+    if (part.isEmpty()) return formats;
+    const std::unique_ptr<QIODevice> device = zip.Open(part, kSmallPartLimit, true);
+    if (!device) return formats;
+    QXmlStreamReader xml(device.get());
+    QHash<int, TNumberFormat> custom;
     bool inCellXfs = false;
     while (!xml.atEnd() && !xml.hasError()) {
         const auto token = xml.readNext();
         if (token == QXmlStreamReader::StartElement) {
             const auto name = xml.name();
+            if (custom.size() >= qsizetype(kMaxFormats) || formats.size() >= kMaxFormats)
+                throw EAppError(
+                    BadFile(zip.Path(), QStringLiteral("单元格格式多于 %1 个，文件已损坏").arg(kMaxFormats)));
             if (name == QLatin1String("numFmt")) {
                 const auto a = xml.attributes();
                 custom.insert(a.value(QLatin1String("numFmtId")).toInt(),
-                              FormatKind(a.value(QLatin1String("formatCode")).toString()));
+                              ParseNumberFormat(a.value(QLatin1String("formatCode")).toString()));
             } else if (name == QLatin1String("cellXfs")) {
                 inCellXfs = true;
             } else if (name == QLatin1String("xf") && inCellXfs) {
                 const int id = xml.attributes().value(QLatin1String("numFmtId")).toInt();
-                kinds.push_back(custom.contains(id) ? custom.value(id) : BuiltInKind(id));
+                formats.push_back(custom.contains(id) ? custom.value(id) : BuiltInFormat(id));
             }
         } else if (token == QXmlStreamReader::EndElement && xml.name() == QLatin1String("cellXfs")) {
             inCellXfs = false;
         }
     }
-    CheckXml(xml, path, part);
-    return kinds;
+    zip.Check(xml, device.get(), part);
+    return formats;
 }
 
-std::vector<QString> ReadSharedStrings(const TZip& zip, const QString& path, const QString& part) {
-    std::vector<QString> strings;
+// The shared strings in one block: a workbook may hold millions of them.
+class TSharedStrings {
+public:
+    void Add(const QString& s) {
+        if (m_text.size() * sizeof(char16_t) + m_start.size() * sizeof(uint32_t) > kSheetHeldLimit / 2)
+            throw ESheetTooLarge();
+        m_start.push_back(uint32_t(m_text.size()));
+        m_text.append(reinterpret_cast<const char16_t*>(s.utf16()), size_t(s.size()));
+    }
+    size_t Size() const { return m_start.size(); }
+    QString At(size_t i) const {
+        const size_t end = i + 1 < m_start.size() ? m_start[i + 1] : m_text.size();
+        return QString(reinterpret_cast<const QChar*>(m_text.data() + m_start[i]),
+                       qsizetype(end - m_start[i]));
+    }
+
+private:
+    std::u16string m_text;
+    std::vector<uint32_t> m_start;
+};
+
+TSharedStrings ReadSharedStrings(const TZip& zip, const QString& part) {
+    TSharedStrings strings;
     if (part.isEmpty()) return strings;
-    const std::unique_ptr<QIODevice> device = zip.Open(part, true);
+    const std::unique_ptr<QIODevice> device = zip.Open(part, kLargePartLimit, true);
     if (!device) return strings;
     QXmlStreamReader xml(device.get());
     while (!xml.atEnd() && !xml.hasError()) {
         if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("si"))
-            strings.push_back(ReadRichText(xml));
+            strings.Add(ReadRichText(xml));
     }
-    CheckXml(xml, path, part);
+    zip.Check(xml, device.get(), part);
     return strings;
 }
 
-// "AB12" → column 27 (0-based 27), or -1 without letters.
-int ColumnOfRef(QStringView ref) {
-    int col = 0;
+// "AB12" → column 27 and row 11 (both from 0); false for anything a sheet of 16,384 columns and 1,048,576
+// rows cannot hold.
+bool ParseCellRef(QStringView ref, int& column, int& row) {
     qsizetype i = 0;
-    for (; i < ref.size() && ref[i].isLetter(); ++i)
-        col = col * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
-    return i ? col - 1 : -1;
+    column = 0;
+    for (; i < ref.size() && i < 4 && ref[i].isLetter() && ref[i].unicode() < 128; ++i)
+        column = column * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
+    if (i == 0 || column > 16384) return false;
+    --column;
+    bool ok = false;
+    const QStringView digits = ref.mid(i);
+    row = digits.size() <= 7 ? digits.toInt(&ok) : 0;
+    if (!ok || row < 1 || row > 1048576) return false;
+    --row;
+    return true;
 }
 
 QString IsoDateText(const QString& iso) {
@@ -249,14 +217,16 @@ struct TWorkbookInfo {
     bool date1904 = false;
 };
 
-TWorkbookInfo ReadWorkbook(const TZip& zip, const QString& path) {
-    QString book = RelOfType(ReadRels(zip, path, QString()), QLatin1String("/officeDocument"));
+TWorkbookInfo ReadWorkbook(const TZip& zip) {
+    const QString& path = zip.Path();
+    QString book = RelOfType(ReadRels(zip, QString()), QLatin1String("/officeDocument"));
     if (book.isEmpty()) book = QStringLiteral("xl/workbook.xml");
-    const QHash<QString, TRel> rels = ReadRels(zip, path, book);
+    const QHash<QString, TRel> rels = ReadRels(zip, book);
     TWorkbookInfo info;
     info.stylesPart = RelOfType(rels, QLatin1String("/styles"));
     info.stringsPart = RelOfType(rels, QLatin1String("/sharedStrings"));
-    QXmlStreamReader xml(zip.Read(book));
+    const std::unique_ptr<QIODevice> device = zip.Open(book, kSmallPartLimit);
+    QXmlStreamReader xml(device.get());
     QString firstHidden;
     while (!xml.atEnd() && !xml.hasError()) {
         if (xml.readNext() != QXmlStreamReader::StartElement) continue;
@@ -280,7 +250,7 @@ TWorkbookInfo ReadWorkbook(const TZip& zip, const QString& path) {
             if (firstHidden.isEmpty()) firstHidden = rel.target;
         }
     }
-    CheckXml(xml, path, book);
+    zip.Check(xml, device.get(), book);
     if (info.sheetPart.isEmpty()) info.sheetPart = firstHidden;
     if (info.sheetPart.isEmpty()) throw EAppError(BadFile(path, QStringLiteral("工作簿中没有工作表")));
     return info;
@@ -290,15 +260,16 @@ TWorkbookInfo ReadWorkbook(const TZip& zip, const QString& path) {
 
 TSheetTable ReadXlsxFile(const QString& path) {
     const TZip zip(path);
-    const TWorkbookInfo info = ReadWorkbook(zip, path);
-    const std::vector<TDateKind> styles = ReadStyles(zip, path, info.stylesPart);
-    const std::vector<QString> strings = ReadSharedStrings(zip, path, info.stringsPart);
+    const TWorkbookInfo info = ReadWorkbook(zip);
+    const std::vector<TNumberFormat> styles = ReadStyles(zip, info.stylesPart);
+    const TSharedStrings strings = ReadSharedStrings(zip, info.stringsPart);
 
     TSheetTable table;
     bool headerDone = false;
     QStringList header;
     int nextColumn = 0;
-    const std::unique_ptr<QIODevice> device = zip.Open(info.sheetPart);
+    int rowIndex = -1;
+    const std::unique_ptr<QIODevice> device = zip.Open(info.sheetPart, kLargePartLimit);
     QXmlStreamReader xml(device.get());
     while (!xml.atEnd() && !xml.hasError()) {
         const auto token = xml.readNext();
@@ -319,20 +290,29 @@ TSheetTable ReadXlsxFile(const QString& path) {
         if (token != QXmlStreamReader::StartElement) continue;
         if (xml.name() == QLatin1String("row")) {
             nextColumn = 0;
+            bool ok = false;
+            const int r = xml.attributes().value(QLatin1String("r")).toInt(&ok);
+            rowIndex = ok && r >= 1 && r <= 1048576 ? r - 1 : rowIndex + 1;
             if (headerDone) table.AddRow();
             continue;
         }
         if (xml.name() != QLatin1String("c")) continue;
         const auto a = xml.attributes();
         const auto ref = a.value(QLatin1String("r"));
-        int column = ref.isEmpty() ? nextColumn : ColumnOfRef(ref);
-        if (column < 0) column = nextColumn;
+        int column = nextColumn;
+        int refRow = rowIndex;
+        if (!ref.isEmpty() && !ParseCellRef(ref, column, refRow))
+            throw EAppError(
+                BadFile(path, QStringLiteral("单元格引用“%1”无效，文件已损坏").arg(ref.toString())));
+        if (column >= 16384)
+            throw EAppError(BadFile(path, QStringLiteral("一行的单元格多于 16384 个，文件已损坏")));
         nextColumn = column + 1;
         const QString type = a.value(QLatin1String("t")).toString();
         const int style = a.value(QLatin1String("s")).toInt();
         QString raw;
         bool haveValue = false;
-        // The cell's children: <f> (ignored, the cached value is in <v>), <v>, <is>.
+        bool formula = false;
+        // The cell's children: <f> (its result is in <v>), <v>, <is>.
         while (!xml.atEnd() && !xml.hasError()) {
             const auto t = xml.readNext();
             if (t == QXmlStreamReader::StartElement) {
@@ -342,21 +322,28 @@ TSheetTable ReadXlsxFile(const QString& path) {
                 } else if (xml.name() == QLatin1String("is")) {
                     raw = ReadRichText(xml);
                     haveValue = true;
-                } else
+                } else {
+                    formula = formula || xml.name() == QLatin1String("f");
                     xml.skipCurrentElement();
+                }
             } else if (t == QXmlStreamReader::EndElement && xml.name() == QLatin1String("c"))
                 break;
         }
+        // A script writes formulas without results; only a text result may be empty.
+        if (formula && (!haveValue || (raw.isEmpty() && type != QLatin1String("str") &&
+                                       type != QLatin1String("inlineStr"))))
+            throw EAppError(NoFormulaResultText(path, CellName(refRow, column)));
         if (!haveValue) continue;
         QString text;
         if (type == QLatin1String("s")) {
             bool ok = false;
             const int i = raw.toInt(&ok);
-            if (!ok || i < 0 || size_t(i) >= strings.size())
-                throw EAppError(BadFile(path, QStringLiteral("共享字符串 %1 不存在").arg(raw)));
-            text = strings[size_t(i)];
-        } else if (type == QLatin1String("inlineStr") || type == QLatin1String("str") ||
-                   type == QLatin1String("e")) {
+            if (!ok || i < 0 || size_t(i) >= strings.Size())
+                throw EAppError(BadFile(path, QStringLiteral("共享字符串 %1 不存在，文件已损坏").arg(raw)));
+            text = strings.At(size_t(i));
+        } else if (type == QLatin1String("str")) {
+            text = DecodeEscapes(raw);
+        } else if (type == QLatin1String("inlineStr") || type == QLatin1String("e")) {
             text = raw;
         } else if (type == QLatin1String("b")) {
             text = raw.trimmed() == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
@@ -368,20 +355,20 @@ TSheetTable ReadXlsxFile(const QString& path) {
             if (!ok) {
                 text = raw;
             } else {
-                const TDateKind kind =
-                    style >= 0 && size_t(style) < styles.size() ? styles[size_t(style)] : TDateKind::None;
-                text = FormattedNumber(v, kind, info.date1904);
+                const TNumberFormat format =
+                    style >= 0 && size_t(style) < styles.size() ? styles[size_t(style)] : TNumberFormat();
+                text = FormattedNumber(v, format, info.date1904);
             }
         }
         if (!headerDone) {
-            while (header.size() <= column && column < 16384)
+            while (header.size() <= column)
                 header << QString();
-            if (column < header.size()) header[column] = text;
+            header[column] = text;
         } else {
             table.AddCell(column, text);
         }
     }
-    CheckXml(xml, path, info.sheetPart);
+    zip.Check(xml, device.get(), info.sheetPart);
     table.DropEmptyLastRow();
     return table;
 }

@@ -4,6 +4,7 @@
 #include "common/StatusPanels.h"
 #include "common/UException.h"
 #include "common/UntPublic.h"
+#include "controls/ListView.h"
 #include "reminders/AddAlamContext.h"
 #include "reminders/AlamLists.h"
 #include "reminders/ModAlamContext.h"
@@ -33,8 +34,7 @@ TFormAlamContext::TFormAlamContext(QWidget* parent) : TFormBaseDlg(parent) {
     m_lv1->setSelectionMode(QAbstractItemView::SingleSelection);
     m_lv1->setAllColumnsShowFocus(true);
     m_lv1->setToolTip(QStringLiteral("点右键可以新建、修改和是删除提醒内容"));
-    m_lv1->setStyleSheet(QStringLiteral("QTreeWidget#lv1::item { border-right: 1px solid #d8dce2; "
-                                        "border-bottom: 1px solid #d8dce2; }"));
+    SetListGridLines(m_lv1, QStringLiteral("#d8dce2"));
     m_lv1->setColumnCount(2);
     auto* header = new QTreeWidgetItem;
     header->setText(0, QStringLiteral("ID"));

@@ -2,6 +2,7 @@
 
 #include "common/NamedAction.h"
 #include "common/UException.h"
+#include "controls/ListView.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -48,8 +49,7 @@ TAlamPage::TAlamPage(QWidget* parent) : QWidget(parent) {
     m_lv1->setAllColumnsShowFocus(true);
     m_lv1->setToolTip(QStringLiteral("点右键可以新建、修改和删除提醒"));
     // Grid lines between the cells of the report.
-    m_lv1->setStyleSheet(QStringLiteral("QTreeWidget#lv1::item { border-right: 1px solid #d8dce2; "
-                                        "border-bottom: 1px solid #d8dce2; }"));
+    SetListGridLines(m_lv1, QStringLiteral("#d8dce2"));
     QFont listFont = m_lv1->font();
     listFont.setPixelSize(16);
     m_lv1->setFont(listFont);

@@ -3,6 +3,7 @@
 #include "common/Seams.h"
 #include "common/UException.h"
 #include "controls/DateBox.h"
+#include "controls/DateKeys.h"
 #include "reminders/AlamContext.h"
 #include "reminders/UntAlam.h"
 
@@ -12,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -187,9 +187,8 @@ void TFormBaseAlam::showEvent(QShowEvent* e) {
 
 void TFormBaseAlam::tmr1Timer() {
     const QDateTime now = Now();
-    const QLocale locale = QLocale::system();
-    m_LabNow->setText(locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-                      locale.toString(now.time(), QLocale::LongFormat));
+    // The same form as the time a note gets: the time zone says nothing to someone setting a reminder.
+    m_LabNow->setText(DateTimeText(now));
     m_LabLabWeeks->setText(WeekDayName());
 }
 

@@ -7,12 +7,14 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScreen>
 #include <QTextEdit>
+#include <QWindow>
 #include <iterator>
 
 namespace {
@@ -185,4 +187,17 @@ TFormShowAlam* ShowAlamPopup(const QString& id, const QString& text, bool repeat
     popup->SetAlam(id, text, repeating);
     popup->ShowPopup();
     return popup;
+}
+
+bool TFormShowAlam::event(QEvent* e) {
+    bool handled = false;
+    Guard([&] {
+        // A window is never blocked by a modal window it belongs to: hanging the popup below the dialog that
+        // blocks it makes its buttons take clicks again, and the dialog keeps blocking everything else.
+        if (e->type() == QEvent::WindowBlocked && windowHandle())
+            if (QWindow* modal = QGuiApplication::modalWindow(); modal && modal != windowHandle())
+                windowHandle()->setTransientParent(modal);
+        handled = QWidget::event(e);
+    });
+    return handled;
 }

@@ -43,6 +43,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    // A modal dialog would block the popup like every other window; it is kept answerable above it.
+    bool event(QEvent* e) override;
 
 private:
     QMargins FrameMargins() const;

@@ -9,6 +9,7 @@
 #include "stock/StorList.h"
 #include "tree/UntTree.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -167,7 +168,9 @@ void TFormBaseStor::CheckQuantities() {
     // The box being typed in counts as if it had been left.
     m_lv1->CommitOpenBox();
     if (m_model->rowCount() == 0) throw EAppError(QStringLiteral("没有商品信息,不能进行此操作!"));
-    if (QuantitySum(m_model->Quantities()) == 0) {
+    // A count of 0 is a count: sold-out goods are counted to 0, and a stocktake that finds every stock right
+    // books nothing and still succeeds.
+    if (m_kind != TStorKind::Ok && QuantitySum(m_model->Quantities()) == 0) {
         m_lv1->EditRow(0);
         throw EAppError(QStringLiteral("请先输入数量!"));
     }

@@ -15,6 +15,7 @@
 #include "stock/UntStor.h"
 #include "tree/UntTree.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -160,8 +161,9 @@ void TQStorPage::btnExcelClick() {
 
 TFormQStor::TFormQStor(QWidget* parent)
     : QDialog(parent ? parent : qobject_cast<QWidget*>(MainWindowTarget()),
-              Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                  Qt::WindowCloseButtonHint),
+              // Customized, so that the window manager offers no minimise or maximise on a fixed size.
+              Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_pgc1(new QTabWidget(this)) {
     setObjectName(QStringLiteral("TFormQStor"));
     setWindowTitle(QStringLiteral("进出货查询"));

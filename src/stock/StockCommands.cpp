@@ -22,12 +22,14 @@ void ShowStockTotal(TGoodsPage* page) {
     if (bar->PanelCount() > kStockPanel) bar->SetPanelText(kStockPanel, StockTotal().ToString());
 }
 
-void ConnectStockCommands(TGoodsPage* page) {
-    auto document = [page](void (*show)()) {
-        return Guarded([page, show] {
+void ConnectStockCommands(TGoodsPage* page, std::function<void()> afterDocument) {
+    auto document = [page, afterDocument](void (*show)()) {
+        return Guarded([page, show, afterDocument] {
             QPointer<TGoodsPage> alive(page);
             show();
-            if (alive) ShowStockTotal(page);
+            if (!alive) return;
+            ShowStockTotal(page);
+            if (afterDocument) afterDocument();
         });
     };
     QObject::connect(page->ToolButtonCZ(), &QToolButton::clicked, page, document(&ShowStorIn));

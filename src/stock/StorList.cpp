@@ -4,6 +4,8 @@
 #include "controls/CardFloatIntEdit.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
@@ -149,6 +151,19 @@ bool TQuantityDelegate::eventFilter(QObject* watched, QEvent* event) {
                 if (auto* editor = qobject_cast<QWidget*>(watched)) emit MoveRequested(editor, delta);
                 return;
             }
+            // The item delegate would reopen the box in the same row for Tab and close it for Esc: the user
+            // means to go to the next control, or to close the window as Cancel does.
+            const bool shiftOnly = (key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) == 0;
+            if (shiftOnly && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
+                filtered = true;
+                emit LeaveRequested(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+                return;
+            }
+            if (plain && key->key() == Qt::Key_Escape) {
+                filtered = true;
+                emit CancelRequested();
+                return;
+            }
         }
         filtered = QStyledItemDelegate::eventFilter(watched, event);
     });
@@ -172,6 +187,14 @@ TStorListView::TStorListView(QWidget* parent) : QTableView(parent), m_delegate(n
     setItemDelegateForColumn(TStorModel::ColQuantity, m_delegate);
     connect(m_delegate, &TQuantityDelegate::MoveRequested, this,
             Guarded([this](QWidget* editor, int delta) { Move(editor, delta); }));
+    connect(m_delegate, &TQuantityDelegate::LeaveRequested, this,
+            Guarded([this](bool forward) { LeaveList(forward); }));
+    // Queued: the window may ask about typed quantities, which must not run inside the box's key event.
+    connect(m_delegate, &TQuantityDelegate::CancelRequested, this, Guarded([this] {
+                CommitOpenBox();
+                if (auto* dlg = qobject_cast<QDialog*>(window())) dlg->reject();
+            }),
+            Qt::QueuedConnection);
 }
 
 void TStorListView::SetStorModel(TStorModel* model) {
@@ -241,4 +264,29 @@ void TStorListView::Move(QWidget* editor, int delta) {
     }
     CommitOpenBox();
     EditRow(row);
+}
+
+void TStorListView::focusInEvent(QFocusEvent* event) {
+    Guard([&] {
+        QTableView::focusInEvent(event);
+        if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason) {
+            const QModelIndex cell = currentIndex();
+            EditRow(cell.isValid() ? cell.row() : 0);
+        }
+    });
+}
+
+void TStorListView::LeaveList(bool forward) {
+    CommitOpenBox();
+    QWidget* w = this;
+    // The focus chain is a ring; a window without another control leaves the focus where it is.
+    for (int guard = 0; guard < 1000; ++guard) {
+        w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (w == this) return;
+        if (isAncestorOf(w) || w->window() != window() || !w->isVisible() || !w->isEnabled() ||
+            !(w->focusPolicy() & Qt::TabFocus) || w->focusProxy())
+            continue;
+        w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return;
+    }
 }

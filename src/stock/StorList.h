@@ -42,7 +42,7 @@ private:
 };
 
 // Edits a quantity in a numeric box for whole numbers; Enter and Down ask for the next row, Up for the
-// previous one.
+// previous one; Tab and Shift+Tab leave the list, Esc cancels the window.
 class TQuantityDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -61,6 +61,8 @@ public:
 
 signals:
     void MoveRequested(QWidget* editor, int delta) const;
+    void LeaveRequested(bool forward) const;
+    void CancelRequested() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -83,9 +85,13 @@ public:
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    // Coming back into the list opens the current row's box again.
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     void Move(QWidget* editor, int delta);
+    // Keeps what was typed and gives the focus to the next (or previous) control outside the list.
+    void LeaveList(bool forward);
     TStorModel* m_model = nullptr;
     TQuantityDelegate* m_delegate;
 };

@@ -3,13 +3,13 @@
 #include "common/UException.h"
 #include "data/JetFunctions.h"
 #include "data/MD.h"
+#include "goods/UntCustomer.h"
 
 namespace {
 
 QString SearchCondition(const QString& queryItem, const QString& queryText) {
     if (queryText.trimmed().isEmpty()) return QString();
-    return QStringLiteral(" and ") + queryItem + QStringLiteral(" like '%") + QuotedSql(queryText) +
-           QStringLiteral("%'  ");
+    return QStringLiteral(" and ") + queryItem + LikeContainsSql(queryText) + QStringLiteral("  ");
 }
 
 // A whole number in the range of the box (an optional leading minus sign, digits).

@@ -142,7 +142,13 @@ void TCardTree::CheckDeletable() const {
     const QTreeWidgetItem* node = Selected();
     if (!node) throw EAppError(QStringLiteral("请选择要删除的分组！"));
     if (node == RootNode) throw EAppError(QStringLiteral("不能删除根分组！"));
-    if (node->childCount() > 0) throw EAppError(QStringLiteral("还有下级分组，不能删除该分组！"));
+    // The table decides: a group added below this one elsewhere (the goods dialog's picker) is not on this
+    // tree until it loads again, and it would go with its goods.
+    const int self = NodeData(node).SelfIndex;
+    bool hasChildren = node->childCount() > 0;
+    for (const TTreeRow& row : Table().Rows())
+        hasChildren = hasChildren || (row.ParentIndex == self && row.SelfIndex != self && row.SelfIndex != 0);
+    if (hasChildren) throw EAppError(QStringLiteral("还有下级分组，不能删除该分组！"));
 }
 
 QList<int> TCardTree::DeleteGroup() {

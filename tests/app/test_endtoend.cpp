@@ -403,7 +403,7 @@ TEST_F(EndToEndTest, AShopOwnersDay) {
     EXPECT_EQ(One(QStringLiteral("select count(*) from Customer")), QStringLiteral("0"));
     EXPECT_EQ(One(QStringLiteral("select count(*) from StorIn")), QStringLiteral("3"));
     EXPECT_TRUE(GridRows().isEmpty());
-    EXPECT_TRUE(QFileInfo(Dir() + QStringLiteral("tmpData.dat")).isFile());
+    EXPECT_EQ(QDir(Dir()).entryList({QStringLiteral("tmpData-*.dat")}).size(), 1);
 
     messages.QueueAnswer(true);
     dialogs.QueueFileName(backup + QStringLiteral(".dat"));
@@ -438,7 +438,11 @@ TEST_F(EndToEndTest, AShopOwnersDay) {
     ASSERT_EQ(messages.Texts().size(), 1);
     const QString imported = One(QStringLiteral("select count(*) from Customer c, CustomerType t "
                                                 "where c.TypeID=t.SelfIndex and t.TypeName='零食'"));
-    EXPECT_EQ(messages.Texts().first(), QStringLiteral("输入导入成功，导入条数：") + imported);
+    // The message also names the safety copy made before the import.
+    EXPECT_TRUE(messages.Texts().first().startsWith(QStringLiteral("输入导入成功，导入条数：") + imported +
+                                                    QLatin1Char('\n')))
+        << messages.Texts().first().toStdString();
+    EXPECT_TRUE(messages.Texts().first().contains(QStringLiteral("tmpData-")));
     EXPECT_GE(imported.toInt(), 4);
     EXPECT_EQ(Rows(QStringLiteral("select 商品编号,颜色,库存 from Customer where 商品名称='苹果'")),
               QStringList{"6901234567892|红|0"});

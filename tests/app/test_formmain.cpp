@@ -1,21 +1,27 @@
 // The main window as a frame: pages, bottom bar, system menu, ticker and posted messages.
 #include "app/FormMain.h"
 #include "app/OpenDocument.h"
+#include "app/Startup.h"
 #include "common/StatusPanels.h"
 #include "common/Wait.h"
 #include "common/WindowMessages.h"
 #include "data/MD.h"
 #include "goods/GoodsPage.h"
+#include "maint/Config.h"
+#include "maint/DataMgr.h"
 #include "notes/NotePage.h"
 #include "reminders/AlamPage.h"
+#include "stock/QStor.h"
 #include "support/TestFixture.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QFrame>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -173,6 +179,35 @@ TEST_F(FormMainTest, EscapeOpensTheSystemMenuAtTheMouse) {
     EXPECT_FALSE(form->pmSystem()->isVisible());
 }
 
+// The window system reports a key for the window that has the focus, also while a drop-down list of that
+// window is open: the Esc that closes the list must not open the system menu as well, and the Esc that
+// closes the menu must not open it again.
+TEST_F(FormMainTest, EscapeThatClosesADropDownListOrTheMenuOpensNothing) {
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QComboBox* cbb = form->ts1()->cbbQuery();
+    cbb->addItems({QStringLiteral("商品编号"), QStringLiteral("商品名称")});
+    cbb->setFocus();
+    cbb->showPopup();
+    QApplication::processEvents();
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+
+    QTest::keyClick(form->windowHandle(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_FALSE(form->pmSystem()->isVisible());
+
+    // With nothing open, Esc opens the menu; the next Esc only closes it.
+    QTest::keyClick(form->windowHandle(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(form->pmSystem()->isVisible());
+    QTest::keyClick(form->windowHandle(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(form->pmSystem()->isVisible());
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
 TEST_F(FormMainTest, EscapeWhileRenamingAGroupCancelsTheEditInstead) {
     form->show();
     QApplication::setActiveWindow(form.get());
@@ -220,6 +255,46 @@ TEST_F(FormMainTest, HintTickerTypesIntoBothStatusBars) {
         const QString expected = hint.left(chars);
         EXPECT_EQ(statHint->PanelText(0), expected) << "tick " << tick;
         EXPECT_EQ(stat2->PanelText(0), expected) << "tick " << tick;
+    }
+}
+
+TEST_F(FormMainTest, TheWholeHintFitsInBothStatusBars) {
+    // In the program's own look, whose Chinese font is wider than the test platform's.
+    const QFont font = QApplication::font();
+    const QPalette palette = QApplication::palette();
+    ApplyLook(*qApp);
+    form = std::make_unique<TFormMain>();
+    form->tmrHint()->stop();
+    form->show();
+    QTabWidget* pgc1 = form->findChild<QTabWidget*>(QStringLiteral("pgc1"));
+    ASSERT_NE(pgc1, nullptr);
+    const QString hint = form->ts1()->tv1()->toolTip();
+    for (const int page : {0, 1}) {
+        pgc1->setCurrentIndex(page);
+        QApplication::processEvents();
+        QLabel* panel = (page == 0 ? form->ts1()->statHint() : form->ts2()->stat2())->Panel(0);
+        ASSERT_NE(panel, nullptr);
+        panel->setText(hint);
+        EXPECT_GE(panel->contentsRect().width(), panel->fontMetrics().horizontalAdvance(hint)) << page;
+        EXPECT_GE(panel->contentsRect().height(), panel->fontMetrics().height()) << page;
+    }
+    form.reset();
+    QApplication::setFont(font);
+    QApplication::setPalette(palette);
+}
+
+// Dialogs of fixed size offer no minimise or maximise button: their flags say so to the window manager.
+TEST_F(FormMainTest, FixedSizeDialogsHaveNoMinimiseOrMaximiseButton) {
+    TFormDataMgr maint(form.get());
+    TFormQStor history(form.get());
+    TFormConfig config(form.get());
+    for (QWidget* dlg : std::initializer_list<QWidget*>{&maint, &history, &config}) {
+        EXPECT_EQ(dlg->minimumSize(), dlg->maximumSize()) << dlg->objectName().toStdString();
+        const Qt::WindowFlags flags = dlg->windowFlags();
+        EXPECT_TRUE(flags & Qt::CustomizeWindowHint) << dlg->objectName().toStdString();
+        EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint))
+            << dlg->objectName().toStdString();
+        EXPECT_TRUE(flags & Qt::WindowCloseButtonHint) << dlg->objectName().toStdString();
     }
 }
 

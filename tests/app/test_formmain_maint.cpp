@@ -3,18 +3,24 @@
 #include "app/FormMain.h"
 #include "app/Startup.h"
 #include "controls/CardDBGrid.h"
+#include "controls/CardFloatIntEdit.h"
 #include "data/MD.h"
+#include "goods/AddCustomer.h"
 #include "goods/GoodsBrowser.h"
 #include "goods/GoodsPage.h"
 #include "maint/AutoStart.h"
 #include "maint/DataMaint.h"
 #include "maint/DataMgr.h"
+#include "maint/ImportPage.h"
 #include "maint/Pass.h"
 #include "maint/UntConfig.h"
 #include "notes/NotePage.h"
 #include "reminders/AlamCommands.h"
 #include "reminders/AlamPage.h"
+#include "stock/BaseStor.h"
+#include "stock/StorList.h"
 #include "support/GuiTestSupport.h"
+#include "support/SheetReader.h"
 #include "tree/UntTree.h"
 
 #include <QAction>
@@ -22,9 +28,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -35,6 +46,26 @@ QStringList Children(QTreeWidget* tv) {
     for (int i = 0; root && i < root->childCount(); ++i)
         out << root->child(i)->text(0);
     return out;
+}
+
+// Runs action on the modal dialog of type T once its loop runs (a stock document lets events through while it
+// is being shown). A dialog the action leaves open is ended, so that a failing test fails instead of hanging.
+template <class T> void WhenModalIs(std::function<void(T*)> action, int triesLeft = 500) {
+    QTimer::singleShot(triesLeft == 500 ? 0 : 10, [action, triesLeft] {
+        auto* dialog = qobject_cast<T*>(ActiveModal());
+        if (!dialog) {
+            if (triesLeft > 0)
+                WhenModalIs<T>(action, triesLeft - 1);
+            else
+                ADD_FAILURE() << "the dialog did not open";
+            return;
+        }
+        action(dialog);
+        if (dialog->isVisible()) {
+            ADD_FAILURE() << "the dialog was left open";
+            dialog->QDialog::done(QDialog::Rejected);
+        }
+    });
 }
 
 } // namespace
@@ -211,4 +242,107 @@ TEST_F(FormMainMaintTest, AfterClearingTheGoodsPageIsEmpty) {
     EXPECT_EQ(Children(form->ts1()->tv1()), QStringList());
     EXPECT_EQ(form->GoodsTree->Selected(), form->GoodsTree->RootNode);
     EXPECT_EQ(form->GoodsBrowser->DBGrid1()->model()->rowCount(), 0);
+}
+
+// Goods without a group are listed through the root group row: added by hand or imported after a clearing,
+// they are on the goods page.
+TEST_F(FormMainMaintTest, GoodsAddedAndImportedAfterClearingAreListed) {
+    ExecSql(QStringLiteral("insert into Customer(GUID,TypeID,商品编号,商品名称) values ('G1',0,'C1','茶')"));
+    form = std::make_unique<TFormMain>();
+    form->show();
+    messages.QueueAnswer(true);
+    WhenModal([] { qobject_cast<TFormDataMgr*>(ActiveModal())->Button1()->click(); });
+    form->N8()->trigger();
+    ASSERT_EQ(form->GoodsBrowser->DBGrid1()->model()->rowCount(), 0);
+
+    WhenModal([] {
+        auto* d = qobject_cast<TFormAddCustomer*>(ActiveModal());
+        ASSERT_NE(d, nullptr);
+        d->edtName()->setText(QStringLiteral("A1"));
+        d->edtTel()->setText(QStringLiteral("可乐"));
+        d->btnOK()->click();
+    });
+    form->ts1()->N5()->trigger();
+    EXPECT_EQ(form->GoodsBrowser->DBGrid1()->model()->rowCount(), 1);
+
+    WhenModal([] {
+        auto* mgr = qobject_cast<TFormDataMgr*>(ActiveModal());
+        ASSERT_NE(mgr, nullptr);
+        auto* page = mgr->findChild<TImportPage*>();
+        const auto items = page->lstbox1()->findItems(QStringLiteral("商品名称"), Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1);
+        items[0]->setCheckState(Qt::Checked);
+        page->btnInData()->click();
+        mgr->reject();
+    });
+    dialogs.QueueFileName(QStringLiteral(BK_FIXTURES "goods_lo.xlsx"));
+    form->N8()->trigger();
+    const int imported = QueryInt(QStringLiteral("select count(*) from Customer")) - 1;
+    ASSERT_GT(imported, 0);
+    EXPECT_EQ(form->GoodsBrowser->DBGrid1()->model()->rowCount(), 1 + imported);
+}
+
+// A file cleared before the root row was kept gets it back once, at connect.
+TEST_F(FormMainMaintTest, AClearedOlderFileGetsItsRootGroupBackAtConnect) {
+    ExecSql(QStringLiteral("delete from CustomerType@#@"
+                           "insert into Customer(GUID,TypeID,商品编号,商品名称) values ('G1',0,'C1','茶')@#@"
+                           "update BkMeta set value='2' where key='schema_version'"));
+    gDbAccess->Connection->Close();
+    gDbAccess->Connect();
+    ASSERT_TRUE(gDbAccess->Connection->Connected());
+    EXPECT_EQ(Rows(QStringLiteral("select SelfIndex,ParentIndex,TypeName from CustomerType")),
+              QStringList{QStringLiteral("0|0|未分组")});
+    form = std::make_unique<TFormMain>();
+    form->show();
+    EXPECT_EQ(form->GoodsBrowser->DBGrid1()->model()->rowCount(), 1);
+    // A file that has its root row is left as it is.
+    gDbAccess->Connection->Close();
+    gDbAccess->Connect();
+    EXPECT_EQ(QueryInt(QStringLiteral("select count(*) from CustomerType")), 1);
+}
+
+// After a stock document the goods page lists the booked stock, on the same record and at the same scroll
+// position, and the export writes the new figures.
+TEST_F(FormMainMaintTest, AfterAStockDocumentTheGridShowsTheBookedStock) {
+    QStringList batch;
+    for (int i = 0; i < 300; ++i)
+        batch << QStringLiteral("insert into Customer(GUID,TypeID,商品编号,商品名称,库存) values "
+                                "('G%1',0,'C%1','货%1',5)")
+                     .arg(i, 3, 10, QLatin1Char('0'));
+    ExecSql(batch.join(QLatin1String(BatchSeparator)));
+    form = std::make_unique<TFormMain>();
+    form->resize(1000, 700);
+    form->show();
+    QCoreApplication::processEvents();
+    TCardDBGrid* grid = form->GoodsBrowser->DBGrid1();
+    ASSERT_EQ(grid->model()->rowCount(), 300);
+    grid->setCurrentIndex(grid->model()->index(200, 3));
+    grid->verticalScrollBar()->setValue(150);
+    const int top = grid->verticalScrollBar()->value();
+    ASSERT_GT(top, 0);
+    const QString code = grid->model()->index(200, 2).data().toString();
+
+    WhenModalIs<TFormBaseStor>([code](TFormBaseStor* f) {
+        const auto& rows = f->Model()->Rows();
+        for (int r = 0; r < int(rows.size()); ++r)
+            if (rows[size_t(r)].Code == code) f->lv1()->EditRow(r);
+        f->lv1()->OpenBox()->setText(QStringLiteral("7"));
+        f->btnOK()->click();
+        f->reject();
+    });
+    form->ts1()->ToolButtonCZ()->click();
+    EXPECT_EQ(messages.Texts(), QStringList(QStringLiteral("进货成功!")));
+    EXPECT_EQ(grid->currentIndex().row(), 200);
+    EXPECT_EQ(grid->currentIndex().column(), 3);
+    EXPECT_EQ(grid->model()->index(200, 2).data().toString(), code);
+    EXPECT_EQ(grid->model()->index(200, 4).data().toString(), QStringLiteral("12"));
+    EXPECT_EQ(grid->DataSet()->RecNo(), 201);
+    EXPECT_EQ(grid->verticalScrollBar()->value(), top);
+
+    dialogs.QueueFileName(Dir() + QStringLiteral("goods.xlsx"));
+    form->ts1()->Excel1()->trigger();
+    const QStringList sheet = DescribeSheet(ReadSheet(Dir() + QStringLiteral("goods.xlsx")));
+    // the title row comes first, so the record's row is 202
+    EXPECT_TRUE(sheet.contains(QStringLiteral("B202=") + code)) << sheet.mid(600, 10).join(' ').toStdString();
+    EXPECT_TRUE(sheet.contains(QStringLiteral("D202=#12"))) << sheet.mid(600, 10).join(' ').toStdString();
 }

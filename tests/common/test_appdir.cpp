@@ -4,6 +4,7 @@
 #include "common/AppDirChoice.h"
 #include "common/UntPublic.h"
 #include "data/MD.h"
+#include "data/Schema.h"
 #include "support/TestFixture.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -132,6 +134,41 @@ TEST_F(FirstStart, AnInstalledProgramMakesItsDataFileInTheUserDataFolderOnly) {
     SetAppDir(ChooseAppDir(build));
     PrepareAppDir(build);
     EXPECT_FALSE(QFileInfo::exists(Dir() + QStringLiteral("build/bookkeep.dat")));
+}
+
+// A program folder that cannot be written but holds a data file: the new, empty file is not used without a
+// word; the user is told which file is used, why, and how to bring the old one over. The new folder is the
+// owner's only.
+TEST_F(FirstStart, AReadOnlyProgramFolderWithADataFileSaysWhichFileIsUsed) {
+    const QString exeDir = Dir() + QStringLiteral("cd/bookkeep");
+    ASSERT_TRUE(QDir().mkpath(exeDir));
+    CreateDataFile(exeDir + QStringLiteral("/bookkeep.dat"));
+    TAppDirFacts facts{exeDir, false, QStringLiteral("/usr/bin"), Dir() + QStringLiteral("xdg"),
+                       Dir() + QStringLiteral("home")};
+    SetAppDir(ChooseAppDir(facts));
+    messages.Clear();
+    PrepareAppDir(facts);
+    const QString used = Dir() + QStringLiteral("xdg/bookkeep/bookkeep.dat");
+    ASSERT_TRUE(QFileInfo::exists(used));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    const QString text = messages.shown[0].text;
+    EXPECT_TRUE(text.contains(exeDir + QStringLiteral("/bookkeep.dat"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(used)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("不能写入"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("复制"))) << text.toStdString();
+    struct stat st {};
+    ASSERT_EQ(stat(QFile::encodeName(Dir() + QStringLiteral("xdg/bookkeep")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    // Once made, the file is the user's: the next start says nothing.
+    messages.Clear();
+    PrepareAppDir(facts);
+    EXPECT_TRUE(messages.shown.empty());
+    // Without a data file in the program folder, the first start says nothing either.
+    QDir(Dir() + QStringLiteral("xdg")).removeRecursively();
+    QFile::remove(exeDir + QStringLiteral("/bookkeep.dat"));
+    PrepareAppDir(facts);
+    EXPECT_TRUE(QFileInfo::exists(used));
+    EXPECT_TRUE(messages.shown.empty());
 }
 
 } // namespace

@@ -5,10 +5,12 @@
 #include "support/GuiTestSupport.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <gtest/gtest-spi.h>
 
 namespace {
 
@@ -149,4 +151,33 @@ TEST_F(BaseDlgTest, OpensCentredOnTheMainWindow) {
     }
     MainWindowTarget() = nullptr;
     EXPECT_EQ(centre, main.frameGeometry().center());
+}
+
+namespace {
+
+// A dialog whose cancel is refused, as a document is when its discard question is answered No.
+class TStubbornDlg : public QDialog {
+public:
+    void reject() override { ++refused; }
+    int refused = 0;
+};
+
+int gStuckResult = -1;
+
+void RunStuckDialog() {
+    TStubbornDlg dlg;
+    WhenModal([&dlg] { dlg.reject(); });
+    gStuckResult = dlg.exec();
+    EXPECT_EQ(dlg.refused, 1);
+}
+
+} // namespace
+
+TEST(ModalWatchdog, ADialogThatNeverEndsFailsItsTestAndIsClosed) {
+    const int limit = ModalWatchdogLimit();
+    SetModalWatchdogLimit(500);
+    EXPECT_NONFATAL_FAILURE(RunStuckDialog(), "waited for an answer");
+    SetModalWatchdogLimit(limit);
+    EXPECT_EQ(gStuckResult, QDialog::Rejected);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }

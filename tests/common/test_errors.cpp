@@ -2,11 +2,14 @@
 #include "common/UException.h"
 #include "common/UntPublic.h"
 #include "data/MD.h"
+#include "support/SqliteTestFile.h"
 #include "support/TestFixture.h"
+#include "tree/TreeTable.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <sqlite3.h>
 
 namespace {
 QString ReadLog(const QString& dir, const QString& day) {
@@ -53,6 +56,23 @@ TEST_F(ErrorsTest, DatabaseFailureIsShownWithDetailAndLogged) {
     EXPECT_TRUE(ReadLog(Dir(), QStringLiteral("20240106"))
                     .startsWith(QStringLiteral("2024-01-06 00:00:01：数据库查询错误，请检查！")));
     EXPECT_EQ(ReadLog(Dir(), QStringLiteral("20240105")), log);
+}
+
+// A failed group statement goes to the log with the group's number and name in it, not with "?".
+TEST_F(ErrorsTest, AFailedBoundBatchIsLoggedWithItsValues) {
+    SetNow(QDateTime(QDate(2024, 1, 7), QTime(9, 0, 0)));
+    ASSERT_EQ(sqlite3_exec(SqliteHandleOf(*gDbAccess->Connection),
+                           "create trigger refuse before insert on CustomerType "
+                           "begin select raise(abort,'refused'); end",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    Guard([] { TTreeTable(QStringLiteral("CustomerType")).Add(0, QStringLiteral("O'Neil 饮料")); });
+    ASSERT_EQ(messages.shown.size(), 1u);
+    const QStringList lines = ReadLog(Dir(), QStringLiteral("20240107")).split(QStringLiteral("\r\n"));
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines[0], QStringLiteral("2024-01-07 09:00:00：数据库操作失败！"));
+    EXPECT_TRUE(lines[2].contains(QStringLiteral("'O''Neil 饮料'"))) << lines[2].toStdString();
+    EXPECT_FALSE(lines[2].contains(QLatin1Char('?'))) << lines[2].toStdString();
 }
 
 TEST_F(ErrorsTest, PlainErrorsAndAbort) {

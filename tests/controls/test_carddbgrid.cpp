@@ -187,6 +187,24 @@ TEST_F(CardDBGridTest, TitleClicksSortAndMoveTheArrow) {
     EXPECT_EQ(Cell(0, 1), QStringLiteral("b"));
 }
 
+// A title click puts names in the order a Chinese user reads a list: Chinese by pinyin, Latin letters
+// without regard to case.
+TEST_F(CardDBGridTest, TitleClickSortsNamesByPinyinAndIgnoresLetterCase) {
+    AddGoods(
+        {QStringLiteral("Zebra"), QStringLiteral("可乐"), QStringLiteral("apple"), QStringLiteral("橙汁")});
+    Open(QStringLiteral("select 商品编号, 商品名称 from Customer"));
+    const auto names = [this] {
+        QStringList out;
+        for (int r = 0; r < grid.model()->rowCount(); ++r)
+            out << Cell(r, 1);
+        return out;
+    };
+    grid.TitleClick(1);
+    EXPECT_EQ(names(), (QStringList{"apple", "Zebra", "橙汁", "可乐"}));
+    grid.TitleClick(1);
+    EXPECT_EQ(names(), (QStringList{"可乐", "橙汁", "Zebra", "apple"}));
+}
+
 TEST_F(CardDBGridTest, AColumnWhoseNameIsPartOfTheSortedOneStartsAscending) {
     AddGoods({QStringLiteral("b"), QStringLiteral("a")}, {1, 2});
     Open(QStringLiteral("select 商品名称, 库存 as 名称 from Customer"));

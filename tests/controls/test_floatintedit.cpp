@@ -1,8 +1,14 @@
 #include "controls/CardFloatIntEdit.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -121,13 +127,94 @@ TEST(FloatIntEdit, TypedKeysGoThroughTheFilter) {
     EXPECT_EQ(e.text(), QStringLiteral("-1."));
 }
 
-TEST(FloatIntEdit, CtrlShortcutsAreDropped) {
+// Only characters are filtered: select all, copy, cut, paste and undo work as in any box, and a paste
+// keeps only what could have been typed.
+TEST(FloatIntEdit, EditingShortcutsWorkAndOnlyCharactersAreFiltered) {
     TCardFloatIntEdit e;
+    e.setText(QStringLiteral("abc")); // put there by the program, unfiltered
+    Type(&e, Qt::Key_A, "\x01", Qt::ControlModifier);
+    EXPECT_EQ(e.selectedText(), QStringLiteral("abc"));
+    for (const char* c : {"1", "2", ".", "5", "3"})
+        Type(&e, c[0] == '.' ? Qt::Key_Period : Qt::Key_0 + (c[0] - '0'), QString::fromLatin1(c));
+    EXPECT_EQ(e.text(), QStringLiteral("12.53"));
+    Type(&e, Qt::Key_A, "\x01", Qt::ControlModifier);
+    Type(&e, Qt::Key_C, "\x03", Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("12.53"));
+    Type(&e, Qt::Key_X, "\x18", Qt::ControlModifier);
+    EXPECT_EQ(e.text(), QString());
+    Type(&e, Qt::Key_Z, "\x1a", Qt::ControlModifier);
+    EXPECT_EQ(e.text(), QStringLiteral("12.53"));
+
     e.SetTextType(TTextType::IntegerText);
-    e.setText(QStringLiteral("12"));
+    e.setText(QStringLiteral("7"));
     e.selectAll();
-    Type(&e, Qt::Key_X, "\x18", Qt::ControlModifier); // cut
-    EXPECT_EQ(e.text(), QStringLiteral("12"));
+    QApplication::clipboard()->setText(QStringLiteral(" 1a2.3-4 "));
+    Type(&e, Qt::Key_V, "\x16", Qt::ControlModifier);
+    EXPECT_EQ(e.text(), QStringLiteral("1234"));
+}
+
+// The context menu's paste goes through the same filter as Ctrl+V.
+TEST(FloatIntEdit, TheMenusPasteIsFilteredToo) {
+    QWidget host;
+    auto* e = new TCardFloatIntEdit(&host);
+    host.show();
+    e->SetTextType(TTextType::IntegerText);
+    e->clear();
+    QApplication::clipboard()->setText(QStringLiteral("x12.5-"));
+    bool pasted = false;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* a : menu->actions())
+            if (a->text().startsWith(QLineEdit::tr("&Paste"))) {
+                a->trigger();
+                pasted = true;
+            }
+        menu->close();
+    });
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(2, 2), e->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(e, &menuEvent);
+    EXPECT_TRUE(pasted);
+    EXPECT_EQ(e->text(), QStringLiteral("125"));
+}
+
+// A bar code scanned into a quantity box: the digits a whole number cannot hold are refused as they come,
+// so that leaving the box keeps what it shows instead of turning it into 0.
+TEST(FloatIntEdit, AWholeNumberBoxRefusesDigitsItCannotHold) {
+    QWidget host;
+    auto* e = new TCardFloatIntEdit(&host);
+    auto* other = new TCardFloatIntEdit(&host);
+    host.show();
+    e->SetTextType(TTextType::IntegerText);
+    struct Case {
+        const char* typed;
+        const char* kept;
+    } cases[] = {{"6901234567892", "690123456"},
+                 {"2147483647", "2147483647"},
+                 {"2147483648", "214748364"},
+                 {"-2147483648", "-2147483648"},
+                 {"-21474836490", "-2147483640"}};
+    for (const Case& c : cases) {
+        e->setFocus();
+        e->clear();
+        for (const char ch : QByteArray(c.typed))
+            Type(e, ch == '-' ? Qt::Key_Minus : Qt::Key_0 + (ch - '0'), QString(QLatin1Char(ch)));
+        other->setFocus();
+        EXPECT_EQ(e->text(), QString::fromLatin1(c.kept)) << c.typed;
+    }
+    // A decimal box takes the whole bar code.
+    e->SetTextType(TTextType::FloatText);
+    e->setFocus();
+    e->clear();
+    for (const char ch : QByteArray("6901234567892"))
+        Type(e, Qt::Key_0 + (ch - '0'), QString(QLatin1Char(ch)));
+    EXPECT_EQ(e->text(), QStringLiteral("6901234567892"));
+    e->SetTextType(TTextType::IntegerText);
+    // Pasted, the same number stops where it would no longer fit.
+    e->clear();
+    QApplication::clipboard()->setText(QStringLiteral("6901234567892"));
+    Type(e, Qt::Key_V, "\x16", Qt::ControlModifier);
+    EXPECT_EQ(e->text(), QStringLiteral("690123456"));
 }
 
 TEST(FloatIntEdit, InputMethodTextIsFiltered) {

@@ -8,6 +8,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <sqlite3.h>
+
+void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 class AccessTest : public TDataFileTest {
 protected:
@@ -276,7 +281,7 @@ TEST_F(ConnectTest, RefusesWhatIsNotOurDataFile) {
     }
     Connect();
     EXPECT_FALSE(gDbAccess->Connection->Connected());
-    EXPECT_TRUE(messages.shown.back().text.contains(QStringLiteral("newer version")));
+    EXPECT_TRUE(messages.shown.back().text.contains(QStringLiteral("由更新版本的程序建立")));
     delete gDbAccess;
     gDbAccess = nullptr;
     QFile::remove(path);
@@ -315,6 +320,36 @@ TEST_F(AccessTest, BoundValuesAreStoredAsTyped) {
     EXPECT_EQ(gDbAccess->QueryData->RecordCount(), 1);
 }
 
+// A failed bound statement is reported with its values in place, so that the log tells what it was about;
+// question marks inside quotes and brackets are text.
+TEST_F(AccessTest, AFailedBoundStatementIsReportedWithItsValues) {
+    ExecSql(QStringLiteral("insert into CustomerType(SelfIndex,ParentIndex,TypeName) values (3,0,'x')"));
+    ASSERT_EQ(sqlite3_exec(SqliteHandleOf(*gDbAccess->Connection),
+                           "create trigger refuse before update on CustomerType "
+                           "begin select raise(abort,'refused'); end",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    const struct {
+        TBoundStatement statement;
+        const char* reported;
+    } cases[] = {
+        {{QStringLiteral("update CustomerType set TypeName=? where SelfIndex=? and TypeName<>'?'"),
+          {QStringLiteral("O'Neil 的?"), 3}},
+         "update CustomerType set TypeName='O''Neil 的?' where SelfIndex=3 and TypeName<>'?'"},
+        {{QStringLiteral("update CustomerType set [Type?Name]=?, ParentIndex=? where SelfIndex=?"),
+          {QVariant(), 1.5, true}},
+         "update CustomerType set [Type?Name]=NULL, ParentIndex=1.5 where SelfIndex=-1"},
+    };
+    for (const auto& c : cases) {
+        try {
+            ExecSql(std::vector<TBoundStatement>{c.statement});
+            ADD_FAILURE() << c.reported;
+        } catch (const EDBException& e) {
+            EXPECT_EQ(e.SqlText, QString::fromUtf8(c.reported));
+        }
+    }
+}
+
 TEST_F(AccessTest, BoundBatchIsAllOrNothing) {
     const std::vector<TBoundStatement> batch = {
         {QStringLiteral("insert into Customer(GUID,TypeID) values (?,0)"), {QStringLiteral("A")}},
@@ -325,7 +360,7 @@ TEST_F(AccessTest, BoundBatchIsAllOrNothing) {
         FAIL() << "the batch should fail";
     } catch (const EDBException& e) {
         EXPECT_EQ(e.UserMsg, QStringLiteral("数据库操作失败！"));
-        EXPECT_EQ(e.SqlText, QStringLiteral("insert into NoSuchTable(x) values (?)"));
+        EXPECT_EQ(e.SqlText, QStringLiteral("insert into NoSuchTable(x) values (1)"));
     }
     EXPECT_EQ(Count("Customer"), 0);
     ExecSql(std::vector<TBoundStatement>(batch.begin(), batch.end() - 1));

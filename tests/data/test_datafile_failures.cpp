@@ -20,9 +20,11 @@
 #include <functional>
 #include <grp.h>
 #include <sched.h>
+#include <sqlite3.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -130,6 +132,114 @@ private:
 
 } // namespace
 
+// A disk that fails reads of data files on request: a wrapper around the system's file layer of the engine,
+// installed as its default for the test.
+namespace flaky {
+
+sqlite3_vfs* g_real = nullptr;
+sqlite3_vfs g_vfs;
+sqlite3_io_methods g_methods;
+int g_failFrom = -1; // the read (counted from arming) that fails first; -1: none
+int g_failCount = 0; // how many reads fail from there
+int g_reads = 0;
+
+struct File {
+    sqlite3_file base;
+    sqlite3_file* real;
+    bool mainDb;
+};
+
+int Read(sqlite3_file* f, void* buf, int n, sqlite3_int64 at) {
+    auto* file = reinterpret_cast<File*>(f);
+    if (file->mainDb && g_failFrom >= 0) {
+        const int read = g_reads++;
+        if (read >= g_failFrom && read < g_failFrom + g_failCount) return SQLITE_IOERR_READ;
+    }
+    return file->real->pMethods->xRead(file->real, buf, n, at);
+}
+#define FORWARD(name, sig, args)                                                                             \
+    int name sig {                                                                                           \
+        auto* file = reinterpret_cast<File*>(f);                                                             \
+        return file->real->pMethods->x##name args;                                                           \
+    }
+FORWARD(Write, (sqlite3_file * f, const void* b, int n, sqlite3_int64 o), (file->real, b, n, o))
+FORWARD(Truncate, (sqlite3_file * f, sqlite3_int64 s), (file->real, s))
+FORWARD(Sync, (sqlite3_file * f, int fl), (file->real, fl))
+FORWARD(FileSize, (sqlite3_file * f, sqlite3_int64* s), (file->real, s))
+FORWARD(Lock, (sqlite3_file * f, int l), (file->real, l))
+FORWARD(Unlock, (sqlite3_file * f, int l), (file->real, l))
+FORWARD(CheckReservedLock, (sqlite3_file * f, int* r), (file->real, r))
+FORWARD(FileControl, (sqlite3_file * f, int op, void* a), (file->real, op, a))
+FORWARD(SectorSize, (sqlite3_file * f), (file->real))
+FORWARD(DeviceCharacteristics, (sqlite3_file * f), (file->real))
+FORWARD(ShmMap, (sqlite3_file * f, int p, int s, int e, void volatile** a), (file->real, p, s, e, a))
+FORWARD(ShmLock, (sqlite3_file * f, int o, int n, int fl), (file->real, o, n, fl))
+FORWARD(ShmUnmap, (sqlite3_file * f, int d), (file->real, d))
+#undef FORWARD
+void ShmBarrier(sqlite3_file* f) {
+    auto* file = reinterpret_cast<File*>(f);
+    file->real->pMethods->xShmBarrier(file->real);
+}
+int Close(sqlite3_file* f) {
+    auto* file = reinterpret_cast<File*>(f);
+    const int rc = file->real->pMethods ? file->real->pMethods->xClose(file->real) : SQLITE_OK;
+    sqlite3_free(file->real);
+    return rc;
+}
+
+int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
+    auto* file = reinterpret_cast<File*>(f);
+    file->base.pMethods = nullptr;
+    file->real = static_cast<sqlite3_file*>(sqlite3_malloc(g_real->szOsFile));
+    std::memset(file->real, 0, size_t(g_real->szOsFile));
+    const int rc = g_real->xOpen(g_real, name, file->real, flags, outFlags);
+    if (rc != SQLITE_OK) {
+        sqlite3_free(file->real);
+        return rc;
+    }
+    file->mainDb = (flags & SQLITE_OPEN_MAIN_DB) != 0;
+    file->base.pMethods = &g_methods;
+    return SQLITE_OK;
+}
+
+// Installs the wrapper as the engine's default once.
+void Install() {
+    if (g_real) return;
+    g_real = sqlite3_vfs_find(nullptr);
+    g_vfs = *g_real;
+    g_vfs.zName = "flaky";
+    g_vfs.szOsFile = int(sizeof(File));
+    g_vfs.xOpen = Open;
+    g_methods.iVersion = 2; // no memory-mapped reads: every read goes through Read
+    g_methods.xClose = Close;
+    g_methods.xRead = Read;
+    g_methods.xWrite = Write;
+    g_methods.xTruncate = Truncate;
+    g_methods.xSync = Sync;
+    g_methods.xFileSize = FileSize;
+    g_methods.xLock = Lock;
+    g_methods.xUnlock = Unlock;
+    g_methods.xCheckReservedLock = CheckReservedLock;
+    g_methods.xFileControl = FileControl;
+    g_methods.xSectorSize = SectorSize;
+    g_methods.xDeviceCharacteristics = DeviceCharacteristics;
+    g_methods.xShmMap = ShmMap;
+    g_methods.xShmLock = ShmLock;
+    g_methods.xShmBarrier = ShmBarrier;
+    g_methods.xShmUnmap = ShmUnmap;
+    sqlite3_vfs_register(&g_vfs, 1);
+}
+
+void Arm(int failFrom, int count) {
+    g_reads = 0;
+    g_failCount = count;
+    g_failFrom = failFrom;
+}
+
+} // namespace flaky
+
+namespace {} // namespace
+
 class DataFileFailureTest : public TDataFileTest {};
 
 TEST_F(DataFileFailureTest, AReadOnlyFileOrFolderIsRefusedAtStartAndLeavesNothingBehind) {
@@ -187,8 +297,10 @@ TEST_F(DataFileFailureTest, AKilledBatchIsAllOrNothing) {
     struct Moment {
         int afterMs;     // kill this long after the batch was handed over, or
         qint64 walBytes; // once the log has grown this far (-1: let it finish)
-    } moments[] = {{0, 0},  {60, 0},         {120, 0},      {180, 0},      {250, 0},
-                   {-1, 1}, {-1, 512 << 10}, {-1, 3 << 19}, {-1, 3 << 20}, {-1, -1}};
+        bool touched;    // the file's times and mode are changed while the batch runs (a backup tool)
+    } moments[] = {{0, 0, false},        {60, 0, false},  {120, 0, false},        {180, 0, false},
+                   {250, 0, false},      {-1, 1, false},  {-1, 512 << 10, false}, {-1, 3 << 19, false},
+                   {-1, 3 << 20, false}, {-1, -1, false}, {-1, 3 << 19, true},    {-1, -1, true}};
     int whole = 0, killedMidway = 0, run = 0;
     for (const Moment& m : moments) {
         ++run;
@@ -204,6 +316,15 @@ TEST_F(DataFileFailureTest, AKilledBatchIsAllOrNothing) {
         ASSERT_TRUE(tool.waitForStarted(10000));
         tool.write(statements.join(QStringLiteral("@#@")).toUtf8());
         tool.closeWriteChannel();
+        if (m.touched) {
+            QElapsedTimer waited;
+            waited.start();
+            while (QFileInfo(wal).size() < 1 && !tool.waitForFinished(1) && waited.elapsed() < 20000) {
+            }
+            const QByteArray path = QFile::encodeName(DataFile());
+            EXPECT_EQ(utimes(path.constData(), nullptr), 0);
+            EXPECT_EQ(chmod(path.constData(), 0640), 0);
+        }
         if (m.afterMs >= 0) {
             QThread::msleep(ulong(m.afterMs));
         } else if (m.walBytes > 0) {
@@ -214,8 +335,11 @@ TEST_F(DataFileFailureTest, AKilledBatchIsAllOrNothing) {
             }
         }
         if (m.afterMs >= 0 || m.walBytes > 0) {
-            if (!tool.waitForFinished(0)) ++killedMidway;
-            ::kill(pid_t(tool.processId()), SIGKILL);
+            // A finished tool has no process id any more; kill(0) would end this test's own group.
+            if (!tool.waitForFinished(0)) {
+                ++killedMidway;
+                ::kill(pid_t(tool.processId()), SIGKILL);
+            }
         }
         ASSERT_TRUE(tool.waitForFinished(30000));
 
@@ -225,6 +349,10 @@ TEST_F(DataFileFailureTest, AKilledBatchIsAllOrNothing) {
         const int kept = QueryInt(QStringLiteral("select count(*) from Customer where [GUID] like ?"),
                                   {QStringLiteral("R%1-%").arg(run)});
         EXPECT_TRUE(kept == 0 || kept == 10000) << "run " << run << " kept " << kept;
+        // A batch left to finish is kept, also when the file's metadata changed under it.
+        if (m.afterMs < 0 && m.walBytes < 0) {
+            EXPECT_EQ(kept, 10000) << "run " << run;
+        }
         if (kept == 10000) ++whole;
         EXPECT_EQ(Rows(QStringLiteral("select [GUID],商品名称 from Customer where [GUID] like 'before%' "
                                       "order by [GUID]")),
@@ -316,4 +444,79 @@ TEST_F(DataFileFailureTest, ABatchWhoseWriteFailsIsRolledBackAndExplained) {
     ExpectRolledBackAndWhole(
         QString::fromUtf8(report), DataFile(),
         QStringLiteral("数据库操作失败！\r\n详细信息：读写数据文件时出错。（disk I/O error）"));
+}
+
+// A read that fails once (a disk or network share having a bad moment) is asked again: the file opens, and
+// it is never called damaged. A read that keeps failing is reported as a read error, not as damage.
+TEST_F(DataFileFailureTest, AOneOffReadErrorIsTriedAgainAndNotCalledDamaged) {
+    ExecSql(QStringLiteral("insert into AlamContext(ReMark) values ('kept')"));
+    gDbAccess->Connection->Close();
+    flaky::Install();
+    for (const int failing : {0, 1, 2, 4, 8, 12, 16}) {
+        SCOPED_TRACE(failing);
+        messages.Clear();
+        flaky::Arm(failing, 1);
+        gDbAccess->Connect();
+        flaky::Arm(-1, 0);
+        EXPECT_TRUE(gDbAccess->Connection->Connected())
+            << messages.Texts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(messages.shown.empty());
+        if (gDbAccess->Connection->Connected()) {
+            EXPECT_EQ(Rows(QStringLiteral("select ReMark from AlamContext")),
+                      QStringList{QStringLiteral("kept")});
+        }
+        gDbAccess->Connection->Close();
+    }
+    messages.Clear();
+    flaky::Arm(0, 1 << 30);
+    gDbAccess->Connect();
+    flaky::Arm(-1, 0);
+    EXPECT_FALSE(gDbAccess->Connection->Connected());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown[0].text.contains(QStringLiteral("读写数据文件时出错")))
+        << messages.shown[0].text.toStdString();
+    EXPECT_FALSE(messages.shown[0].text.contains(QStringLiteral("损坏")))
+        << messages.shown[0].text.toStdString();
+    // The file itself is whole.
+    EXPECT_EQ(TDatabase::CheckIntegrity(DataFile()), QStringList{QStringLiteral("ok")});
+}
+
+// A disk too full for the engine's shared index at start: the user is told the disk is full, in Chinese.
+TEST_F(DataFileFailureTest, AFullDiskAtConnectIsExplained) {
+    gDbAccess->Connection->Close();
+    const QString folder = Dir() + QStringLiteral("disk");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    TSmallDisk disk;
+    QString why;
+    if (!disk.Mount(folder, 512, why)) GTEST_SKIP() << why.toStdString();
+    SetAppDir(folder);
+    const QString file = TDbAccess::DataFilePath();
+    CreateDataFile(file);
+    const QString filler = folder + QStringLiteral("/filler");
+    for (const qint64 room : {qint64(0), qint64(8 << 10)}) {
+        SCOPED_TRACE(room);
+        QFile::remove(filler);
+        TDatabase::RemoveSideFiles(file);
+        {
+            QFile f(filler);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            const QByteArray block(1024, 'x');
+            while (f.write(block) == block.size() && f.flush()) {
+            }
+            f.close();
+        }
+        if (room > 0) {
+            ASSERT_TRUE(QFile(filler).resize(QFileInfo(filler).size() - room));
+        }
+        messages.Clear();
+        gDbAccess->Connect();
+        QString shown = messages.Texts().join(QLatin1Char('\n'));
+        if (gDbAccess->Connection->Connected()) {
+            // Opened after all: the first look at the data must say the same.
+            Guard([] { QueryInt(QStringLiteral("select count(*) from Customer")); });
+            shown = messages.Texts().join(QLatin1Char('\n'));
+            gDbAccess->Connection->Close();
+        }
+        EXPECT_TRUE(shown.contains(QStringLiteral("磁盘空间不足"))) << shown.toStdString();
+    }
 }

@@ -4,9 +4,17 @@
 #include "data/BatchText.h"
 #include "data/MD.h"
 #include "data/Schema.h"
+#include "maint/UntCompactDatabase.h"
 #include "support/TestFixture.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <functional>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
 
 namespace {
 
@@ -132,11 +140,23 @@ TEST_F(DataFileSafetyTest, OnAndOffAreValuesAndOnStillJoins) {
 }
 
 TEST_F(DataFileSafetyTest, ADeletedFileIsNotWrittenAfterwards) {
+    ExecSql(QStringLiteral("insert into AlamContext(ReMark) values ('booked')"));
     ASSERT_TRUE(QFile::remove(DataFile()));
     const QString failure = BatchFailure(QStringLiteral("insert into AlamContext(ReMark) values ('x')"));
-    EXPECT_EQ(failure,
-              QStringLiteral("数据库操作失败！|数据文件已被其他程序移动、删除或替换，请重新启动程序。"));
+    EXPECT_TRUE(failure.startsWith(
+        QStringLiteral("数据库操作失败！|数据文件已被其他程序移动、删除或替换，请重新启动程序。")));
     EXPECT_EQ(BatchFailure(QStringLiteral("insert into AlamContext(ReMark) values ('y')")), failure);
+    // The booking made before the file was deleted is in the rescue file the message names.
+    const QString rescue = gDbAccess->Connection->RescueFile();
+    ASSERT_FALSE(rescue.isEmpty());
+    EXPECT_TRUE(failure.contains(rescue)) << failure.toStdString();
+    gDbAccess->Connection->Close();
+    TDatabase kept;
+    kept.Open(rescue, DatabasePassword());
+    TResultSet rs(&kept);
+    rs.Open(QStringLiteral("select ReMark from AlamContext"));
+    ASSERT_EQ(rs.RecordCount(), 1);
+    EXPECT_EQ(rs.Fields(0).AsString(), QStringLiteral("booked"));
 }
 
 TEST_F(DataFileSafetyTest, AFileReplacedByCopyOrMoveIsLeftAsItCame) {
@@ -164,9 +184,23 @@ TEST_F(DataFileSafetyTest, AFileReplacedByCopyOrMoveIsLeftAsItCame) {
             ASSERT_TRUE(out.open(QIODevice::ReadWrite | QIODevice::Truncate)); // keeps the inode
             out.write(bytes);
         }
-        EXPECT_EQ(BatchFailure(QStringLiteral("insert into AlamContext(ReMark) values ('lost')")),
-                  QStringLiteral("数据库操作失败！|数据文件已被其他程序移动、删除或替换，请重新启动程序。"))
+        const QString failure =
+            BatchFailure(QStringLiteral("insert into AlamContext(ReMark) values ('lost')"));
+        EXPECT_TRUE(failure.startsWith(
+            QStringLiteral("数据库操作失败！|数据文件已被其他程序移动、删除或替换，请重新启动程序。")))
             << (move ? "mv" : "cp");
+        // What this run committed is kept beside, and the message says where.
+        const QString rescue = gDbAccess->Connection->RescueFile();
+        EXPECT_TRUE(QFileInfo(rescue).isFile()) << (move ? "mv" : "cp");
+        EXPECT_TRUE(failure.contains(rescue)) << failure.toStdString();
+        if (move) {
+            TDatabase kept;
+            kept.Open(rescue, DatabasePassword());
+            TResultSet rs(&kept);
+            rs.Open(QStringLiteral("select ReMark from AlamContext"));
+            EXPECT_EQ(rs.RecordCount(), 1);
+            EXPECT_EQ(rs.Fields(0).AsString(), QStringLiteral("mine"));
+        }
         gDbAccess->Connection->Close();
         QFile now(DataFile());
         ASSERT_TRUE(now.open(QIODevice::ReadOnly));
@@ -180,6 +214,54 @@ TEST_F(DataFileSafetyTest, AFileReplacedByCopyOrMoveIsLeftAsItCame) {
                   QStringList{QStringLiteral("theirs")});
         ExecSql(QStringLiteral("delete from AlamContext"));
     }
+}
+
+// The rows committed before the file was moved may still wait in the engine's log beside the old path; they
+// belong to the moved file, not to the one now lying at the path.
+TEST_F(DataFileSafetyTest, AFileMovedAsideKeepsItsLastRowsAndTheNewOneIsLeftAlone) {
+    const QString aside = Dir() + QStringLiteral("aside.dat");
+    const QString other = Dir() + QStringLiteral("other.dat");
+    ExecSql(QStringLiteral("insert into AlamContext(ReMark) values ('first')"));
+    ExecSql(QStringLiteral("insert into AlamContext(ReMark) values ('last')"));
+    CreateDataFile(other);
+    {
+        TDatabase db;
+        db.Open(other, DatabasePassword());
+        db.Execute(QStringLiteral("insert into AlamContext(ReMark) values ('theirs')"));
+        db.Checkpoint();
+    }
+    TDatabase::RemoveSideFiles(other);
+    QFile in(other);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray theirs = in.readAll();
+    in.close();
+    ASSERT_EQ(::rename(QFile::encodeName(DataFile()).constData(), QFile::encodeName(aside).constData()), 0);
+    ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(DataFile()).constData()), 0);
+
+    const QString failure = BatchFailure(QStringLiteral("insert into AlamContext(ReMark) values ('lost')"));
+    EXPECT_TRUE(failure.startsWith(
+        QStringLiteral("数据库操作失败！|数据文件已被其他程序移动、删除或替换，请重新启动程序。")))
+        << failure.toStdString();
+    const QString rescue = gDbAccess->Connection->RescueFile();
+    EXPECT_TRUE(QFileInfo(rescue).isFile());
+    EXPECT_TRUE(failure.contains(rescue)) << failure.toStdString();
+    gDbAccess->Connection->Close();
+    QFile now(DataFile());
+    ASSERT_TRUE(now.open(QIODevice::ReadOnly));
+    EXPECT_EQ(now.readAll(), theirs);
+    now.close();
+
+    // The moved file alone, without any log beside it, holds every row committed before the move.
+    EXPECT_FALSE(QFileInfo::exists(aside + QStringLiteral("-wal")));
+    EXPECT_EQ(IntegrityOf(aside), QStringLiteral("ok"));
+    TDatabase moved;
+    moved.Open(aside, DatabasePassword());
+    TResultSet rs(&moved);
+    rs.Open(QStringLiteral("select ReMark from AlamContext order by ID"));
+    QStringList rows;
+    for (int r = 0; r < rs.RecordCount(); ++r)
+        rows << rs.Text(r, 0);
+    EXPECT_EQ(rows, QStringList({"first", "last"}));
 }
 
 TEST_F(DataFileSafetyTest, ADamagedFileIsRefusedAtConnect) {
@@ -196,4 +278,42 @@ TEST_F(DataFileSafetyTest, ADamagedFileIsRefusedAtConnect) {
     EXPECT_TRUE(messages.shown[0].text.startsWith(
         QStringLiteral("数据库连接失败！\r\n详细信息：数据文件已损坏，请用备份恢复。（")))
         << messages.shown[0].text.toStdString();
+}
+
+// A backup tool, a file manager or a permissions fix changes only what describes the file: every booking of
+// the run is still there after the close (and its compaction).
+TEST_F(DataFileSafetyTest, AMetadataChangeBetweenTwoBookingsLosesNothing) {
+    const QByteArray path = QFile::encodeName(DataFile());
+    const QString second = Dir() + QStringLiteral("second-name.dat");
+    const struct {
+        const char* what;
+        std::function<bool()> change;
+    } changes[] = {
+        {"touch", [&] { return utimes(path.constData(), nullptr) == 0; }},
+        {"chmod", [&] { return chmod(path.constData(), 0640) == 0; }},
+        {"chown", [&] { return chown(path.constData(), getuid(), getgid()) == 0; }},
+        {"hard link", [&] { return ::link(path.constData(), QFile::encodeName(second).constData()) == 0; }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        ExecSql(QStringLiteral("insert into StorIn(GUID,SL) values ('%1',1)").arg(QLatin1String(c.what)));
+        usleep(20000); // a time stamp that visibly moves
+        ASSERT_TRUE(c.change());
+        const QString failure = BatchFailure(
+            QStringLiteral("insert into StorIn(GUID,SL) values ('%1',2)").arg(QLatin1String(c.what)));
+        EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+        // The close folds the log into the file and compacts it, as the program does at its end.
+        gDbAccess->Connection->Close();
+        EXPECT_TRUE(CompactDatabase(DataFile(), DatabasePassword()));
+        gDbAccess->Connect();
+        ASSERT_TRUE(gDbAccess->Connection->Connected());
+        EXPECT_EQ(Rows(QStringLiteral("select SL from StorIn where GUID='%1' order by ID")
+                           .arg(QLatin1String(c.what))),
+                  (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    }
+    EXPECT_EQ(QueryInt(QStringLiteral("select count(*) from StorIn")), 8);
+    // Nothing was set aside as if the file had been lost.
+    for (const QString& name : QDir(Dir()).entryList(QDir::Files))
+        EXPECT_FALSE(name.contains(QLatin1String("rescue")) || name.endsWith(QLatin1String(".old")))
+            << name.toStdString();
 }

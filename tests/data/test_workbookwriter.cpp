@@ -92,13 +92,19 @@ TEST_F(WorkbookWriterTest, DatesAreDateCellsThatEveryProgramReadsAlike) {
         const char* when; // the day number as the data file holds it
         const char* cell; // what the sheet holds
     };
-    // Day 61 is 1900-03-01, from where Excel's day numbers (which count a 29 February 1900) and the others
-    // agree.
+    // Each value shows its time only when it has one. The sheet's day count has a 29 February 1900, so
+    // 1900-01-01 to 1900-02-28 are stored one lower than the file's day numbers; before 1900 a date is the
+    // text a person would type.
     const DateCase withTimes[] = {
-        {"0", "1899-12-30 00:00:00"},      {"1.5", "1899-12-31 12:00:00"},
-        {"2", "1900-01-01 00:00:00"},      {"60", "1900-02-28 00:00:00"},
-        {"60.75", "1900-02-28 18:00:00"},  {"-1", "1899-12-29 00:00:00"},
-        {"61", "@yyyy-mm-dd hh:mm:ss 61"}, {"45418.9999884259", "@yyyy-mm-dd hh:mm:ss 45418.9999884259"},
+        {"0", "1899-12-30"},
+        {"1.5", "1899-12-31 12:00:00"},
+        {"2", "@yyyy-mm-dd 1"},
+        {"60", "@yyyy-mm-dd 59"},
+        {"60.75", "@yyyy-mm-dd hh:mm:ss 59.75"},
+        {"-1", "1899-12-29"},
+        {"61", "@yyyy-mm-dd 61"},
+        {"45418.9999884259", "@yyyy-mm-dd hh:mm:ss 45418.9999884259"},
+        {"45419", "@yyyy-mm-dd 45419"},
     };
     QStringList batch;
     for (const DateCase& c : withTimes)
@@ -124,7 +130,7 @@ TEST_F(WorkbookWriterTest, DatesAreDateCellsThatEveryProgramReadsAlike) {
                        "insert into StorIn (GUID,SL,CreateDate) values ('G',1,59)"));
     EXPECT_EQ(DescribeSheet(Export(QStringLiteral("select CreateDate from StorIn order by ID"))),
               (QStringList{QStringLiteral("A1=CreateDate"), QStringLiteral("A2=@yyyy-mm-dd 45366"),
-                           QStringLiteral("A3=1900-02-27")}));
+                           QStringLiteral("A3=@yyyy-mm-dd 58")}));
 }
 
 TEST_F(WorkbookWriterTest, TheCallerNamesTheKindsOfTextColumns) {
@@ -141,7 +147,7 @@ TEST_F(WorkbookWriterTest, TheCallerNamesTheKindsOfTextColumns) {
         (QStringList{QStringLiteral("A1=商品编号"), QStringLiteral("B1=单价"), QStringLiteral("C1=日期"),
                      QStringLiteral("A2=1"), QStringLiteral("B2=#12.5"),
                      QStringLiteral("C2=@yyyy-mm-dd 45000"), QStringLiteral("A3=2"),
-                     QStringLiteral("C3=1900-01-01"),
+                     QStringLiteral("C3=@yyyy-mm-dd 1"),
                      // what reads as no number or date is kept as text
                      QStringLiteral("A4=3"), QStringLiteral("B4=约10元"), QStringLiteral("C4=不详")}));
 }

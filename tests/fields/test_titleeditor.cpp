@@ -154,6 +154,26 @@ TEST_F(TitleDialogTest, ValuesWrittenByKind) {
     EXPECT_EQ(Rows("select count(*) from Customer"), QStringList{"1"});
 }
 
+TEST_F(TitleDialogTest, ANumberFieldTakesOnlyANumberAsItsDefault) {
+    const QString refused = QStringLiteral("数字文本框的默认值必须是数字！");
+    for (const char* bad : {"abc", "abc12.53", "1.2.3", "-", "12 ", "1e5"})
+        EXPECT_EQ(SaveNew("数字", 4, QString::fromUtf8(bad)), refused) << bad;
+    EXPECT_TRUE(Rows("select TitleName from AppTitle").isEmpty());
+    // A text field keeps any default; a number field an empty one or a number.
+    EXPECT_EQ(SaveNew("文本", 0, "abc"), QString());
+    EXPECT_EQ(SaveNew("空", 4, ""), QString());
+    EXPECT_EQ(SaveNew("数字", 4, "-12.5"), QString());
+    TFormModTitle dlg;
+    ASSERT_TRUE(dlg.Load("数字"));
+    dlg.edtmrz()->setText("abc");
+    messages.Clear();
+    dlg.btnOK()->click();
+    EXPECT_EQ(LastMessage(messages), refused);
+    EXPECT_NE(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(Rows("select TitleName,TitleValues from AppTitle where TitleType=4"),
+              (QStringList{"空|", "数字|-12.5"}));
+}
+
 TEST_F(TitleDialogTest, ChangeModeLoadsEachKind) {
     SetNow(QDateTime(QDate(2024, 5, 6), QTime(9, 0)));
     ExecSql(

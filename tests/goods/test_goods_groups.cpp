@@ -1,9 +1,12 @@
+#include "controls/CardEdtBut.h"
 #include "data/MD.h"
+#include "goods/AddCustomer.h"
 #include "goods/GoodsGroups.h"
 #include "goods/GoodsPage.h"
 #include "support/GuiTestSupport.h"
 #include "tree/AddType.h"
 #include "tree/UntTree.h"
+#include "tree/ViewCustomerType.h"
 
 #include <QAction>
 #include <QApplication>
@@ -11,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <memory>
 
@@ -96,6 +100,49 @@ TEST_F(GoodsGroupsTest, RefusedDeleteKeepsGroupAndGoods) {
                                              QStringLiteral("不能删除根分组！")}));
     EXPECT_EQ(GoodsLeft().size(), 4);
     EXPECT_EQ(QueryInt(QStringLiteral("select count(*) from CustomerType")), 4);
+    EXPECT_EQ(queries, 0);
+}
+
+// A subgroup made in the goods dialog's group picker is not on the page's tree until it loads again; the
+// group table still refuses to delete its parent, so neither goes with their goods.
+TEST_F(GoodsGroupsTest, AGroupWithASubgroupMadeInThePickerIsNotDeleted) {
+    WhenModal([] {
+        auto* d = qobject_cast<TFormAddCustomer*>(ActiveModal());
+        ASSERT_NE(d, nullptr);
+        WhenModal([] {
+            auto* picker = qobject_cast<TFormViewCustomerType*>(ActiveModal());
+            ASSERT_NE(picker, nullptr);
+            const auto found =
+                picker->tv1()->findItems(QStringLiteral("零食"), Qt::MatchExactly | Qt::MatchRecursive);
+            ASSERT_EQ(found.size(), 1);
+            picker->tv1()->setCurrentItem(found.first());
+            WhenModal([] {
+                auto* add = qobject_cast<TFormAddType*>(ActiveModal());
+                ASSERT_NE(add, nullptr);
+                add->edtName()->setText(QStringLiteral("薯片"));
+                add->btnOK()->click();
+            });
+            picker->btn1()->click();
+            picker->btnOK()->click();
+        });
+        d->EdtGoup()->Button()->click();
+        d->edtName()->setText(QStringLiteral("G5"));
+        d->edtTel()->setText(QStringLiteral("原味"));
+        d->btnOK()->click();
+    });
+    ASSERT_EQ(ShowAddGoods(3, QStringLiteral("零食")), QDialog::Accepted);
+    ASSERT_EQ(Rows(QStringLiteral("select b.TypeName, b.ParentIndex from Customer a, CustomerType b "
+                                  "where a.TypeID=b.SelfIndex and a.商品编号='G5'")),
+              QStringList{QStringLiteral("薯片|3")});
+    ASSERT_EQ(Node(QStringLiteral("零食"))->childCount(), 0); // the page's tree has not seen it
+
+    page->tv1()->setCurrentItem(Node(QStringLiteral("零食")));
+    messages.QueueAnswer(true);
+    page->NDelIEType()->trigger();
+    EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("还有下级分组，不能删除该分组！")});
+    EXPECT_EQ(QueryInt(QStringLiteral("select count(*) from CustomerType")), 5);
+    EXPECT_EQ(QueryInt(QStringLiteral("select count(*) from Customer")), 5);
+    EXPECT_NE(Node(QStringLiteral("零食")), nullptr);
     EXPECT_EQ(queries, 0);
 }
 

@@ -11,6 +11,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <memory>
@@ -81,6 +84,37 @@ TEST_F(GoodsMainTest, APostedRefreshRunsTheQueryWithTheCurrentGroup) {
     QApplication::sendPostedEvents();
     EXPECT_EQ(Codes(), (QStringList{"A01", "A02"}));
     EXPECT_EQ(Panels(), (QStringList{"商品数量：", "2", "库存：", "0", "单价：", "2.1"}));
+}
+
+TEST_F(GoodsMainTest, EnterInTheQuickSearchSearches) {
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    form->ts1()->cbbQuery()->setCurrentText(QStringLiteral("商品名称"));
+    form->ts1()->edtQuery()->setFocus();
+    form->ts1()->edtQuery()->setText(QStringLiteral("盐")); // typed through an input method
+    QTest::keyClick(form->ts1()->edtQuery(), Qt::Key_Return);
+    EXPECT_EQ(Codes(), QStringList({"B01"}));
+    EXPECT_TRUE(messages.shown.empty()) << messages.Texts().join(QLatin1Char('\n')).toStdString();
+}
+
+// The field list window posts a refresh when it closes after a change; the search items follow the fields
+// and the chosen item stays chosen.
+TEST_F(GoodsMainTest, FieldsAddedInTheSessionAreSearchItemsAfterTheRefresh) {
+    form->show();
+    form->ts1()->cbbQuery()->setCurrentText(QStringLiteral("单价"));
+    AddField(QStringLiteral("产地"));
+    PostToMainWindow(WM_REFRESHGOODS);
+    QApplication::sendPostedEvents();
+    QStringList items;
+    for (int i = 0; i < form->ts1()->cbbQuery()->count(); ++i)
+        items << form->ts1()->cbbQuery()->itemText(i);
+    EXPECT_EQ(items, (QStringList{"商品编号", "商品名称", "单价", "产地"}));
+    EXPECT_EQ(form->ts1()->cbbQuery()->currentText(), QStringLiteral("单价"));
+    form->ts1()->cbbQuery()->setCurrentText(QStringLiteral("产地"));
+    ExecSql(QStringLiteral("update Customer set 产地='青岛' where 商品编号='A01'"));
+    form->ts1()->edtQuery()->setText(QStringLiteral("青岛"));
+    form->ts1()->btnQuery()->click();
+    EXPECT_EQ(Codes(), QStringList({"A01"}));
 }
 
 TEST_F(GoodsMainTest, ClosingTheWindowLeavesThePageQuiet) {

@@ -184,10 +184,11 @@ TEST_F(UntCustomerTest, SelectStatementForGroupsAndSearches) {
         {"", 0, "商品编号", "", ""},
         {"", 0, "商品编号", "   ", ""},
         {"", 3, "商品编号", "", " and TypeID=3"},
-        {"", 0, "商品名称", "可", " and 商品名称 like '%可%'  "},
-        {"", 0, "商品名称", " 可 ", " and 商品名称 like '% 可 %'  "},
-        {"", 2, "商品名称", "O'Neil", " and TypeID=2 and 商品名称 like '%O''Neil%'  "},
-        {"颜色,单价", 0, "颜色", "红", " and 颜色 like '%红%'  "},
+        {"", 0, "商品名称", "可", " and 商品名称 like '%可%' escape '\\'  "},
+        {"", 0, "商品名称", " 可 ", " and 商品名称 like '% 可 %' escape '\\'  "},
+        {"", 2, "商品名称", "O'Neil", " and TypeID=2 and 商品名称 like '%O''Neil%' escape '\\'  "},
+        {"颜色,单价", 0, "颜色", "红", " and 颜色 like '%红%' escape '\\'  "},
+        {"", 0, "商品编号", "5%_\\", " and 商品编号 like '%5\\%\\_\\\\%' escape '\\'  "},
     };
     for (const auto& c : cases) {
         const QString names = QString::fromUtf8(c.names);
@@ -217,6 +218,28 @@ TEST_F(UntCustomerTest, SelectStatementRuns) {
     EXPECT_EQ(codes(0, name, QStringLiteral("汁")), QStringList{"B01"});
     EXPECT_EQ(codes(0, code, QStringLiteral("0")), (QStringList{"A01", "A02", "B01"}));
     EXPECT_EQ(codes(1, code, QStringLiteral("2")), QStringList{"A02"});
+}
+
+// "%", "_" and "\" in the search text are matched as typed, not as wildcards; letter case is ignored.
+TEST_F(UntCustomerTest, SearchTextMatchesAsTyped) {
+    AddGoods(Guid(6), 0, QStringLiteral("P1"), QStringLiteral("打折50%"));
+    AddGoods(Guid(7), 0, QStringLiteral("P2"), QStringLiteral("A_B"));
+    AddGoods(Guid(8), 0, QStringLiteral("P3"), QStringLiteral("C:\\dir"));
+    AddGoods(Guid(9), 0, QStringLiteral("P4"), QStringLiteral("a-b"));
+    const struct {
+        const char* text;
+        QStringList codes;
+    } cases[] = {
+        {"%", {"P1"}}, {"_", {"P2"}}, {"50%", {"P1"}}, {"a_b", {"P2"}}, {"\\", {"P3"}}, {"A-B", {"P4"}},
+    };
+    for (const auto& c : cases) {
+        QStringList out;
+        for (const QString& row :
+             Rows(GoodsSelectSql(QString(), 0, QStringLiteral("商品名称"), QString::fromUtf8(c.text))))
+            out << row.section(QLatin1Char('|'), 2, 2);
+        out.sort();
+        EXPECT_EQ(out, c.codes) << c.text;
+    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 // Backup, restore, clearing and compaction of the data file, as the dialog and the command line run them.
+#include "common/Seams.h"
 #include "common/UException.h"
 #include "common/UntPublic.h"
 #include "data/MD.h"
@@ -11,6 +12,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <functional>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -103,7 +110,8 @@ TEST_F(DataMaintTest, BackupAndRestoreRoundTripKeepsEveryRow) {
     ASSERT_NE(changed, before);
     messages.Clear();
     RestoreDataFrom(Dir() + QStringLiteral("week1.dat"));
-    EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("数据恢复成功!")});
+    EXPECT_EQ(messages.Texts(),
+              QStringList{QStringLiteral("数据恢复成功!\n") + SafetyCopyNote(SafetyCopyPath())});
     EXPECT_TRUE(gDbAccess->Connection->Connected());
     EXPECT_EQ(Everything(), before);
     // The safety copy holds the data as it was just before the restore.
@@ -119,8 +127,9 @@ TEST_F(DataMaintTest, BackupAndRestoreRoundTripKeepsEveryRow) {
     const QStringList log = LogEntries();
     ASSERT_EQ(log.size(), 1);
     EXPECT_TRUE(log[0].endsWith(QStringLiteral("：数据恢复！"))) << log[0].toStdString();
-    EXPECT_EQ(SafetyCopyPath(), Dir() + QStringLiteral("tmpData.dat"));
-    EXPECT_EQ(Leftovers(), (QStringList{QStringLiteral("tmpData.dat"), QStringLiteral("week1.dat")}));
+    EXPECT_TRUE(QFileInfo(SafetyCopyPath()).fileName().startsWith(QStringLiteral("tmpData-")));
+    EXPECT_EQ(Leftovers(),
+              (QStringList{QFileInfo(SafetyCopyPath()).fileName(), QStringLiteral("week1.dat")}));
 }
 
 TEST_F(DataMaintTest, TheRestoredFileTakesWritesAndKeepsThemAcrossAReconnect) {
@@ -195,9 +204,8 @@ TEST_F(DataMaintTest, AFailedSafetyCopyStopsTheRestoreAndTheClearing) {
     Fill();
     BackupData(Dir() + QStringLiteral("b.dat"));
     ExecSql(QStringLiteral("delete from Alam"));
-    // a folder where the safety copy should go makes it fail
-    ASSERT_TRUE(QDir(Dir()).mkdir(QStringLiteral("tmpData.dat")));
-    ASSERT_TRUE(QFile::copy(Dir() + QStringLiteral("b.dat"), Dir() + QStringLiteral("tmpData.dat/x")));
+    // the program's folder, where the safety copy goes, cannot be written to (it is gone)
+    SetAppDir(Dir() + QStringLiteral("gone"));
     const QStringList before = Everything();
     for (int step = 0; step < 2; ++step) {
         messages.Clear();
@@ -221,9 +229,13 @@ TEST_F(DataMaintTest, ClearingRemovesGoodsFilesAndGroupsOnly) {
     Fill();
     const QStringList before = Everything();
     ClearGoodsData();
-    EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("清除成功!")});
-    for (const char* t : {"Customer", "ConnFile", "CustomerType"})
+    EXPECT_EQ(messages.Texts(),
+              QStringList{QStringLiteral("清除成功!\n") + SafetyCopyNote(SafetyCopyPath())});
+    for (const char* t : {"Customer", "ConnFile"})
         EXPECT_EQ(Count(t), 0) << t;
+    // only the root group, through which goods without a group are listed
+    EXPECT_EQ(Rows(QStringLiteral("select SelfIndex,ParentIndex,TypeName from CustomerType")),
+              QStringList{QStringLiteral("0|0|未分组")});
     const QStringList after = Everything();
     for (int i = 0; i < before.size(); ++i) {
         if (before[i].startsWith(QLatin1String("Customer:")) ||
@@ -256,7 +268,9 @@ TEST_F(DataMaintTest, ClearingIsAllOrNothing) {
     } catch (const EDBException& e) {
         EXPECT_EQ(e.UserMsg, QStringLiteral("数据库操作失败！"));
         EXPECT_EQ(e.SqlText,
-                  QStringLiteral("delete from customer@#@delete from ConnFile@#@delete from CustomerType"));
+                  QStringLiteral(
+                      "delete from customer@#@delete from ConnFile@#@delete from CustomerType@#@"
+                      "insert into CustomerType (SelfIndex, ParentIndex, TypeName) values (0, 0, '未分组')"));
     }
     EXPECT_EQ(Everything(), before);
     EXPECT_TRUE(messages.shown.empty());
@@ -311,4 +325,138 @@ TEST_F(DataMaintTest, AFailedCompactionLeavesTheOldFileWholeAndNothingBeside) {
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(Bytes(DataFile()), damaged);
     EXPECT_EQ(Leftovers(), QStringList());
+}
+
+namespace {
+
+unsigned ModeOf(const QString& path) {
+    struct stat st {};
+    return stat(QFile::encodeName(path).constData(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0;
+}
+
+} // namespace
+
+// A data file that is a symbolic link stays one through compaction and restore: the file it leads to takes
+// the new contents, keeping the mode and owner the user gave it.
+TEST_F(DataMaintTest, ALinkedDataFileStaysALinkThroughCompactAndRestore) {
+    Fill();
+    BackupData(Dir() + QStringLiteral("b.dat"));
+    gDbAccess->Connection->Close();
+    const QString realDir = Dir() + QStringLiteral("real/");
+    ASSERT_TRUE(QDir().mkpath(realDir));
+    const QString target = realDir + QStringLiteral("shop.dat");
+    ASSERT_TRUE(QFile::rename(DataFile(), target));
+    ASSERT_TRUE(QFile::link(target, DataFile()));
+    ASSERT_EQ(chmod(QFile::encodeName(target).constData(), 0640), 0);
+    // Owned by another user where that can be set (root); otherwise this user's own.
+    const uid_t owner = geteuid() == 0 ? 65534 : geteuid();
+    ASSERT_EQ(chown(QFile::encodeName(target).constData(), owner, uid_t(-1)), 0);
+
+    const auto expectLinkKept = [&](const char* step) {
+        SCOPED_TRACE(step);
+        EXPECT_TRUE(QFileInfo(DataFile()).isSymLink());
+        EXPECT_EQ(QFileInfo(DataFile()).symLinkTarget(), target);
+        EXPECT_EQ(ModeOf(target), 0640u);
+        struct stat st {};
+        ASSERT_EQ(stat(QFile::encodeName(target).constData(), &st), 0);
+        EXPECT_EQ(st.st_uid, owner);
+        // Nothing of the step is left beside the link or the file.
+        EXPECT_TRUE(QDir(realDir).entryList({QStringLiteral("~*")}, QDir::Files).isEmpty());
+        EXPECT_TRUE(QDir(Dir()).entryList({QStringLiteral("~*")}, QDir::Files).isEmpty());
+    };
+
+    gDbAccess->Connect();
+    ASSERT_TRUE(gDbAccess->Connection->Connected());
+    ExecSql(QStringLiteral("delete from Customer"));
+    gDbAccess->Connection->Close();
+    ASSERT_TRUE(CompactDatabase(DataFile(), DatabasePassword()));
+    expectLinkKept("compact");
+
+    gDbAccess->Connect();
+    ASSERT_TRUE(gDbAccess->Connection->Connected());
+    EXPECT_EQ(Count("Customer"), 0);
+    RestoreDataFrom(Dir() + QStringLiteral("b.dat"));
+    expectLinkKept("restore");
+    // Work after the restore goes to the file the link leads to, and is found there at the next start.
+    ExecSql(QStringLiteral("insert into Customer(GUID,商品编号) values ('G9','C9')"));
+    gDbAccess->Connection->Close();
+    ASSERT_TRUE(CompactDatabase(DataFile(), DatabasePassword()));
+    expectLinkKept("compact after restore");
+    TDatabase direct;
+    direct.Open(target, DatabasePassword());
+    TResultSet rs(&direct);
+    rs.Open(QStringLiteral("select count(*) from Customer"));
+    EXPECT_EQ(rs.Fields(0).AsInteger(), 3);
+}
+
+// Each step keeps its own safety copy under its date and time; the newest ten stay.
+TEST_F(DataMaintTest, EverySafetyCopySurvivesTheNextAndTheNewestTenAreKept) {
+    QDateTime when(QDate(2024, 1, 5), QTime(9, 30, 0));
+    QStringList made;
+    for (int i = 0; i < 12; ++i) {
+        SetNow(when.addSecs(i / 2)); // two in the same second now and then
+        ExecSql(QStringLiteral("insert into AlamContext(ReMark) values ('%1')").arg(i));
+        made << MakeSafetyCopy();
+    }
+    EXPECT_EQ(QFileInfo(made[0]).fileName(), QStringLiteral("tmpData-20240105-093000.dat"));
+    EXPECT_EQ(QFileInfo(made[1]).fileName(), QStringLiteral("tmpData-20240105-093000-2.dat"));
+    QStringList newestFirst = made.mid(2);
+    std::reverse(newestFirst.begin(), newestFirst.end());
+    EXPECT_EQ(SafetyCopies(), newestFirst);
+    EXPECT_FALSE(QFile::exists(made[0]));
+    EXPECT_FALSE(QFile::exists(made[1]));
+    // Each holds the data as it was at its own step.
+    for (int i = 2; i < 12; ++i) {
+        TDatabase copy;
+        copy.Open(made[i], DatabasePassword());
+        TResultSet rs(&copy);
+        rs.Open(QStringLiteral("select count(*) from AlamContext"));
+        EXPECT_EQ(rs.Fields(0).AsInteger(), i + 1) << i;
+    }
+}
+
+// A shop's data is its owner's only: the data file, backups, safety copies and logs.
+TEST_F(DataMaintTest, FilesTheProgramMakesAreReadableByTheirOwnerOnly) {
+    Fill();
+    BackupDataAs(Dir() + QStringLiteral("b"));
+    ClearGoodsData(); // a safety copy and a log entry
+    const QString fresh = Dir() + QStringLiteral("fresh.dat");
+    CreateDataFile(fresh);
+    for (const QString& file : {DataFile(), Dir() + QStringLiteral("b.dat"), SafetyCopyPath(), fresh,
+                                Dir() + QDir(Dir()).entryList({QStringLiteral("Log*.log")}).value(0)})
+        EXPECT_EQ(ModeOf(file), 0600u) << file.toStdString();
+}
+
+// Backup and restore failures explain themselves in Chinese; the engine's own words may follow in brackets.
+TEST_F(DataMaintTest, BackupAndRestoreFailuresSpeakChinese) {
+    Fill();
+    QFile text(Dir() + QStringLiteral("text.dat"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write(QByteArray(8192, 'x'));
+    text.close();
+    const struct {
+        const char* what;
+        std::function<void()> step;
+        const char* userMsg;
+        const char* chinese;
+    } cases[] = {
+        {"restore from a missing file", [&] { RestoreDataFrom(Dir() + QStringLiteral("missing.dat")); },
+         "数据库恢复失败！", "找不到文件"},
+        {"restore from a file that is not ours", [&] { RestoreDataFrom(Dir() + QStringLiteral("text.dat")); },
+         "数据库恢复失败！", "不是本程序的数据文件"},
+        {"backup into a missing folder", [&] { BackupDataAs(Dir() + QStringLiteral("no/such/folder/b")); },
+         "数据库备份失败！", "无法建立文件"},
+        {"backup over the data file itself", [&] { BackupData(DataFile()); }, "数据库备份失败！",
+         "不能是数据文件本身"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.step();
+            ADD_FAILURE() << "no failure";
+        } catch (const EDBException& e) {
+            EXPECT_EQ(e.UserMsg, QString::fromUtf8(c.userMsg));
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.chinese))) << e.Message().toStdString();
+        }
+    }
 }

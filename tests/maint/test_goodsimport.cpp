@@ -2,9 +2,11 @@
 #include "../goods/GoodsTestData.h"
 #include "common/UException.h"
 #include "data/MD.h"
+#include "data/WorkbookWriter.h"
 #include "maint/GoodsImport.h"
 #include "support/TestFixture.h"
 
+#include <QFile>
 #include <QRegularExpression>
 
 using namespace goods_test;
@@ -70,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TImportCase{"goods_openpyxl.xlsx", kTyped}, TImportCase{"goods_lo.xlsx", kTyped},
                       TImportCase{"goods_lo.xls", kTyped}, TImportCase{"goods_xlwt.xls", kTyped},
                       TImportCase{"goods_utf8.csv", kText}, TImportCase{"goods_utf8_bom.csv", kText},
-                      TImportCase{"goods_gb18030.csv", kText}),
+                      TImportCase{"goods_gb18030.csv", kText}, TImportCase{"goods_tab.txt", kText},
+                      TImportCase{"goods_utf16.txt", kText}, TImportCase{"goods_semicolon.csv", kText}),
     [](const ::testing::TestParamInfo<TImportCase>& info) { return FileCaseName(info.param.file); });
 
 TEST_F(GoodsImport, MissingTickedColumnImportsNothingAndNamesIt) {
@@ -112,4 +115,45 @@ TEST_F(GoodsImport, ARefusedRowRollsBackEveryRow) {
 TEST_F(GoodsImport, MessagesOfTheImport) {
     EXPECT_EQ(ImportFailureMessage("x"), QStringLiteral("数据导入失败，失败原因：x"));
     EXPECT_EQ(ImportSuccessMessage(3), QStringLiteral("输入导入成功，导入条数：3"));
+}
+
+// What the program exports comes back the same: texts that hold line breaks, tabs, control characters or
+// what looks like the workbook's own "_xHHHH_" escapes.
+TEST_F(GoodsImport, ExportThenImportKeepsEveryText) {
+    const QStringList names{QStringLiteral("一\r\n二"),      QStringLiteral("x_x0041_y"),
+                            QStringLiteral("_x005F_"),       QStringLiteral("a\tb"),
+                            QStringLiteral("C:\\_x1234_\\"), QStringLiteral("\x01控制\r"),
+                            QStringLiteral("_x00_")};
+    for (int i = 0; i < names.size(); ++i)
+        AddGoods(Guid(i + 1), 0, QStringLiteral("E-%1").arg(i), names[i]);
+    gDbAccess->OpenQuery(QStringLiteral("select 商品编号, 商品名称 from Customer order by rowid"));
+    const QString path = Dir() + QStringLiteral("out.xlsx");
+    WriteWorkbook(path, *gDbAccess->QueryData, SheetColumns(*gDbAccess->QueryData));
+    EXPECT_EQ(ImportGoodsFile(path, {QStringLiteral("商品编号"), QStringLiteral("商品名称")}, 5),
+              names.size());
+    EXPECT_EQ(Rows("select 商品名称 from Customer where TypeID=5 order by rowid"), names);
+    EXPECT_EQ(Rows("select 商品编号 from Customer where TypeID=5 order by rowid"),
+              Rows("select 商品编号 from Customer where TypeID=0 order by rowid"));
+}
+
+// The first visible sheet is imported in every workbook format; a workbook whose formulas were never
+// calculated, or a text file with nothing in it, imports nothing and says why.
+TEST_F(GoodsImport, VisibleSheetsFormulasWithoutResultsAndEmptyTexts) {
+    for (const char* file : {"hidden_first.xlsx", "hidden_first.xls", "hidden_first_xlwt.xls"})
+        EXPECT_EQ(ImportGoodsFile(Fixture(file), {QStringLiteral("商品名称")}, 5), 1) << file;
+    EXPECT_EQ(Rows("select distinct 商品名称 from Customer"), QStringList({"看得见的"}));
+    const QString empty = Dir() + QStringLiteral("empty.csv");
+    QFile f(empty);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\xEF\xBB\xBF");
+    f.close();
+    for (const QString& path : {Fixture("no_result.xlsx"), Fixture("no_result.xls"), empty}) {
+        try {
+            ImportGoodsFile(path, {QStringLiteral("商品名称")}, 5);
+            ADD_FAILURE() << path.toStdString();
+        } catch (const EAppError& e) {
+            EXPECT_TRUE(e.Message().contains(path)) << e.what();
+        }
+    }
+    EXPECT_EQ(GoodsCount(), 3);
 }

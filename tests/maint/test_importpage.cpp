@@ -1,9 +1,11 @@
 // The import page: the field list, the group, and the import with its safety copy, waiting window and
 // messages, driven through the seams.
 #include "common/Seams.h"
+#include "common/UntPublic.h"
 #include "controls/CardEdtBut.h"
 #include "data/MD.h"
 #include "goods/GoodsTestData.h"
+#include "maint/DataMaint.h"
 #include "maint/ImportPage.h"
 #include "support/GuiTestSupport.h"
 
@@ -80,7 +82,7 @@ protected:
         items[0]->setCheckState(Qt::Checked);
     }
     int GoodsCount() { return QueryInt(QStringLiteral("select count(*) from Customer")); }
-    QString SafetyCopy() const { return Dir() + QStringLiteral("tmpData.dat"); }
+    QString SafetyCopy() const { return SafetyCopyPath(); }
 
     QStringList log;
     TLoggedMessages logged{log};
@@ -124,7 +126,7 @@ TEST_F(ImportPageTest, NothingTickedAsksForAField) {
 TEST_F(ImportPageTest, CancelledDialogDoesNothing) {
     Tick(QStringLiteral("商品名称"));
     page.btnInData()->click();
-    EXPECT_EQ(dialogs.filters, QStringList({"EXCEL (*.xls *.xlsx);;CSV (*.csv)"}));
+    EXPECT_EQ(dialogs.filters, QStringList({"EXCEL (*.xls *.xlsx);;文本 (*.csv *.txt)"}));
     EXPECT_TRUE(log.isEmpty());
     EXPECT_FALSE(QFile::exists(SafetyCopy()));
     EXPECT_FALSE(page.Imported());
@@ -146,7 +148,9 @@ TEST_F(ImportPageTest, ImportsIntoThePickedGroupAfterTheSafetyCopy) {
     Tick(QStringLiteral("颜色"));
     dialogs.QueueFileName(Fixture("goods_lo.xlsx"));
     page.btnInData()->click();
-    EXPECT_EQ(log, QStringList({"wait:正在导入数据，请稍后...", "hide", "输入导入成功，导入条数：4"}));
+    ASSERT_FALSE(SafetyCopy().isEmpty());
+    EXPECT_EQ(log, QStringList({"wait:正在导入数据，请稍后...", "hide",
+                                "输入导入成功，导入条数：4\n" + SafetyCopyNote(SafetyCopy())}));
     EXPECT_TRUE(page.Imported());
     EXPECT_EQ(Rows("select 商品名称, 颜色 from Customer where TypeID=5 and 颜色 is not null order by rowid"),
               QStringList({"苹果|红", "橙子|TRUE", "梨\"雪花\"|黄"}));
@@ -174,8 +178,8 @@ TEST_F(ImportPageTest, FailureShowsTheReasonAndKeepsTheData) {
 }
 
 TEST_F(ImportPageTest, NoSafetyCopyNoImport) {
-    // A folder where the copy should go: the copy cannot be written.
-    ASSERT_TRUE(QDir().mkpath(SafetyCopy() + QStringLiteral("/x")));
+    // The program's folder, where the copy goes, cannot be written to (it is gone).
+    SetAppDir(Dir() + QStringLiteral("gone"));
     Tick(QStringLiteral("商品名称"));
     dialogs.QueueFileName(Fixture("goods_lo.xlsx"));
     page.btnInData()->click();

@@ -118,7 +118,8 @@ TEST_F(DataMgrTest, RestoreClosesTheDialogAndReportsTheChange) {
     EXPECT_FALSE(stillOpen);
     EXPECT_TRUE(changed);
     EXPECT_EQ(Count("Customer"), 1);
-    EXPECT_EQ(messages.Texts(), (QStringList{RestoreQuestion(), QStringLiteral("数据恢复成功!")}));
+    EXPECT_EQ(messages.Texts(), (QStringList{RestoreQuestion(), QStringLiteral("数据恢复成功!\n") +
+                                                                    SafetyCopyNote(SafetyCopyPath())}));
 }
 
 TEST_F(DataMgrTest, ARefusedRestoreShowsTheErrorAndKeepsTheDialogOpen) {
@@ -153,9 +154,12 @@ TEST_F(DataMgrTest, ClearingClosesTheDialogAndReportsTheChange) {
     EXPECT_FALSE(stillOpen);
     EXPECT_TRUE(changed);
     EXPECT_EQ(Count("Customer"), 0);
-    EXPECT_EQ(Count("CustomerType"), 0);
+    // only the root group, through which goods without a group are listed
+    EXPECT_EQ(Count("CustomerType"), 1);
+    EXPECT_EQ(QueryInt(QStringLiteral("select count(*) from CustomerType where SelfIndex=0")), 1);
     EXPECT_TRUE(QFile::exists(SafetyCopyPath()));
-    EXPECT_EQ(messages.Texts(), (QStringList{ClearQuestion(), QStringLiteral("清除成功!")}));
+    EXPECT_EQ(messages.Texts(), (QStringList{ClearQuestion(), QStringLiteral("清除成功!\n") +
+                                                                  SafetyCopyNote(SafetyCopyPath())}));
 }
 
 class PassTest : public TDataFileTest {};

@@ -1,5 +1,7 @@
 // The workbook and CSV readers: what a person sees in each cell becomes the cell's text.
+#include "ZipBuilder.h"
 #include "common/UException.h"
+#include "maint/NumberFormats.h"
 #include "maint/SheetTable.h"
 #include "maint/XlsRecords.h"
 #include "support/TestFixture.h"
@@ -96,6 +98,13 @@ const QStringList kCsvGoods{"6901234567892|苹果|红|12|2024-03-01|∅|24",
                             "A-002|香蕉, 大|∅|3.5|2024-03-02 13:45:30|x|7",
                             "1001|橙子|1|0.3|12/31/1999|∅|0.6", "0012|梨\"雪花\"|黄|-7|∅|1234567.125|-14"};
 
+// As LibreOffice and Gnumeric show them (fixtures/README.md), except where the import keeps the value on
+// purpose: no grouping commas, currency and percent as their values.
+const QStringList kFormatsHeader{"商品编号", "价格", "金额", "整数", "一位",    "负数",
+                                 "货币",     "折扣", "日期", "常规", "商品名称"};
+const QStringList kFormatsRows{"000456|12.50|1234.50|3|3.1|-007|12.5|0.15|2024-03-01|0.3|甲"};
+const QStringList kVisibleSheet{"H-1|看得见的"};
+
 const QStringList kFormulaHeader{"商品编号", "商品名称", "到货", "错误", "空"};
 const QStringList kFormulaRows{"F-1|F-1号|2024-05-06|#DIV/0!|∅", "F-2|ab|2024-05-06 06:00:00|#N/A|∅"};
 
@@ -119,7 +128,35 @@ INSTANTIATE_TEST_SUITE_P(
                       TReaderCase{"missing_column.xls", {"商品编号", "颜色"}, {"B-1|蓝"}},
                       // A defined name does not replace the first sheet.
                       TReaderCase{"named_range.xlsx", {"商品编号", "商品名称"}, {"N-1|甲", "N-2|乙"}},
-                      TReaderCase{"named_range.xls", {"商品编号", "商品名称"}, {"N-1|甲", "N-2|乙"}}),
+                      TReaderCase{"named_range.xls", {"商品编号", "商品名称"}, {"N-1|甲", "N-2|乙"}},
+                      // Zero padding and decimals as the spreadsheet shows them, from four producers.
+                      TReaderCase{"formats_openpyxl.xlsx", kFormatsHeader, kFormatsRows},
+                      TReaderCase{"formats_lo.xls", kFormatsHeader, kFormatsRows},
+                      TReaderCase{"formats_xlwt.xls", kFormatsHeader, kFormatsRows},
+                      TReaderCase{"formats_gnumeric.xls", kFormatsHeader, kFormatsRows},
+                      // Texts with formatting runs, which Gnumeric writes as their own record kind.
+                      TReaderCase{"rich_gnumeric.xls",
+                                  {"商品编号", "商品名称", "颜色", "数量"},
+                                  {"R-1|粗体苹果|红|12", "R-2|普通香蕉|斜体黄|3.5"}},
+                      // The first visible sheet, not a hidden one before it.
+                      TReaderCase{"hidden_first.xlsx", {"商品编号", "商品名称"}, kVisibleSheet},
+                      TReaderCase{"hidden_first.xls", {"商品编号", "商品名称"}, kVisibleSheet},
+                      TReaderCase{"hidden_first_xlwt.xls", {"商品编号", "商品名称"}, kVisibleSheet},
+                      // A text that only looks like an escape, escaped once more by the writer.
+                      TReaderCase{
+                          "escapes_lo.xlsx", {"商品编号", "商品名称"}, {"E-1|x_x0041_y", "E-2|两行\n文字"}},
+                      // Text files separated by tabs and semicolons, in UTF-8, GB18030 and UTF-16.
+                      TReaderCase{"goods_tab.txt", kHeader + QStringList{"合计"}, kCsvGoods},
+                      TReaderCase{"goods_tab_gb18030.txt", kHeader + QStringList{"合计"}, kCsvGoods},
+                      TReaderCase{"goods_utf16.txt", kHeader + QStringList{"合计"}, kCsvGoods},
+                      TReaderCase{"goods_semicolon.csv", kHeader + QStringList{"合计"}, kCsvGoods},
+                      // Dates of a workbook that counts from 1904 fall on the day the sheet shows.
+                      TReaderCase{"dates_1904.xlsx",
+                                  {"商品编号", "商品名称", "到货"},
+                                  {"D-1|甲|2024-03-01", "D-2|乙|1904-01-02 06:00:00"}},
+                      TReaderCase{"dates_1904.xls",
+                                  {"商品编号", "商品名称", "到货"},
+                                  {"D-1|甲|2024-03-01", "D-2|乙|1904-01-02 06:00:00"}}),
     [](const ::testing::TestParamInfo<TReaderCase>& info) { return FileCaseName(info.param.file); });
 
 TEST(NumberText, WholeNumbersPlainOthersShortest) {
@@ -161,6 +198,21 @@ TEST(ParseCsv, QuotesLineBreaksAndEncodings) {
     EXPECT_EQ(Texts(ParseCsv(gb)), Texts(ParseCsv(words.toUtf8())));
     EXPECT_EQ(ParseCsv(gb).Header, QStringList({"名称", "数量"}));
     EXPECT_EQ(Texts(ParseCsv(gb)), QStringList({"苹果|1"}));
+}
+
+TEST(ParseCsv, Utf16InEitherByteOrder) {
+    const QString text = QStringLiteral("名称,数量\n苹果,1\n");
+    QByteArray little("\xFF\xFE", 2), big("\xFE\xFF", 2);
+    for (const QChar c : text) {
+        const char lo = char(c.unicode() & 0xFF), hi = char(c.unicode() >> 8);
+        little.append(lo).append(hi);
+        big.append(hi).append(lo);
+    }
+    for (const QByteArray& bytes : {little, big}) {
+        const TSheetTable t = ParseCsv(bytes);
+        EXPECT_EQ(t.Header, QStringList({"名称", "数量"})) << bytes.left(2).toHex().toStdString();
+        EXPECT_EQ(Texts(t), QStringList({"苹果|1"})) << bytes.left(2).toHex().toStdString();
+    }
 }
 
 TEST(FindColumn, ComparesNamesWithoutCase) {
@@ -270,6 +322,10 @@ TEST_F(XlsxWriterWorkbook, DamagedBinaryWorkbooksNeverCrash) {
     // Single damaged bytes anywhere, in the structure or in the records.
     ReadWithDamagedBytes(Dir(), "formulas.xls", 13);
     ReadWithDamagedBytes(Dir(), "goods_xlwt.xls", 13);
+    // Formatted-text and RK records, number formats and the tokens of formulas without results.
+    ReadWithDamagedBytes(Dir(), "rich_gnumeric.xls", 11);
+    ReadWithDamagedBytes(Dir(), "formats_gnumeric.xls", 11);
+    ReadWithDamagedBytes(Dir(), "no_result.xls", 11);
 }
 
 // Writers may leave the file's last sector short of its size; freexl reads such a file, and so does the
@@ -319,4 +375,150 @@ TEST_F(XlsxWriterWorkbook, ADirectoryNameLongerThanItsEntryIsRefused) {
 // A damaged zip or XML part ends the reading with a reason instead of waiting for data that never comes.
 TEST_F(XlsxWriterWorkbook, DamagedOpenXmlWorkbooksEndWithAReason) {
     EXPECT_GT(ReadWithDamagedBytes(Dir(), "formulas.xlsx", 61), 0);
+    EXPECT_GT(ReadWithDamagedBytes(Dir(), "formats_openpyxl.xlsx", 53), 0);
+}
+
+TEST(NumberFormats, DigitsFormatsAsShownOthersAsTheValue) {
+    struct TCase {
+        double value;
+        const char* code;
+        const char* text;
+    };
+    const std::vector<TCase> cases{{456, "000000", "000456"},
+                                   {12.5, "0.00", "12.50"},
+                                   {1234.5, "#,##0.00", "1234.50"},
+                                   {2.5, "0", "3"},
+                                   {-2.5, "0", "-3"},
+                                   {3.14159, "0.0", "3.1"},
+                                   {-7, "000", "-007"},
+                                   {1.005, "0.00", "1.01"},
+                                   {0.5, "#.##", "0.5"},
+                                   {3, "0.0#", "3.0"},
+                                   {3.456, "0.0#", "3.46"},
+                                   {999.996, "0.00", "1000.00"},
+                                   {-0.001, "0.00", "0.00"},
+                                   {12.5, "\"¥\"#,##0.00", "12.5"},
+                                   {0.15, "0%", "0.15"},
+                                   {12.5, "[$¥-804]#,##0.00", "12.5"},
+                                   {1500, "0,", "1500"},
+                                   {-5, "0.00;(0.00)", "-5"},
+                                   {-5, "0.00;[Red]-0.00", "-5.00"},
+                                   {7, "0;-0;;@", "7"},
+                                   {45352, "yyyy-mm-dd", "2024-03-01"},
+                                   {0.1 + 0.2, "General", "0.3"},
+                                   {6901234567892, "0", "6901234567892"}};
+    for (const TCase& c : cases)
+        EXPECT_EQ(FormattedNumber(c.value, ParseNumberFormat(QString::fromUtf8(c.code)), false),
+                  QString::fromUtf8(c.text))
+            << c.code << " " << c.value;
+    // A code of a million zeros pads no further than a spreadsheet would.
+    EXPECT_EQ(FormattedNumber(1.5, ParseNumberFormat("0." + QString(1000000, '0')), false),
+              "1.5" + QString(29, '0'));
+    EXPECT_EQ(FormattedNumber(456, BuiltInFormat(1), false), "456");
+    EXPECT_EQ(FormattedNumber(12.5, BuiltInFormat(4), false), "12.50");
+    EXPECT_EQ(FormattedNumber(0.15, BuiltInFormat(9), false), "0.15");
+}
+
+TEST(ParseCsv, SeparatorComesFromTheHeaderLine) {
+    struct TCase {
+        QByteArray bytes;
+        QStringList header;
+        QStringList rows;
+    };
+    const std::vector<TCase> cases{
+        {"a\tb\tc\n1,5\t2;3\t\n", {"a", "b", "c"}, {"1,5|2;3|∅"}},
+        {"a;b;\"c;d\"\n1,5;x;\n", {"a", "b", "c;d"}, {"1,5|x|∅"}},
+        {"a,b\n1;2,3\n", {"a", "b"}, {"1;2|3"}},
+        {"名称\n苹果\n", {"名称"}, {"苹果"}},
+        // A quote inside a field is text; only a field's first character opens a quoted field.
+        {"a,b\n5\" 屏,\"x\"\"y\"\n", {"a", "b"}, {"5\" 屏|x\"y"}},
+        // UTF-16 with its mark, as "Unicode text" is saved: tabs.
+        {QByteArray("\xFF\xFE", 2) +
+             QByteArray(reinterpret_cast<const char*>(u"名称\t数量\r\n苹果\t1\r\n"), 24),
+         {"名称", "数量"},
+         {"苹果|1"}},
+        // NULs are dropped, in the header and in the values.
+        {QByteArray("a,b\nx\0y,\0\n", 11), {"a", "b"}, {"xy|∅"}},
+    };
+    for (const TCase& c : cases) {
+        const TSheetTable t = ParseCsv(c.bytes);
+        EXPECT_EQ(t.Header, c.header) << c.bytes.toStdString();
+        EXPECT_EQ(Texts(t), c.rows) << c.bytes.toStdString();
+    }
+}
+
+// A file that cannot be read faithfully is refused with a reason that names it; nothing is guessed.
+TEST_F(XlsxWriterWorkbook, RefusalsNameTheFileAndTheReason) {
+    const auto text = [&](const char* name, const QByteArray& bytes) {
+        const QString path = Dir() + QString::fromUtf8(name);
+        WriteBytes(path, bytes);
+        return path;
+    };
+    const QString badRef = Dir() + "badref.xlsx";
+    ASSERT_TRUE(
+        WriteZip(badRef, WorkbookParts("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>商品名称</t></is></c>"
+                                       "</row><row r=\"3\"><c r=\"ZZZZZZZZZZZZ3\"><v>1</v></c></row>",
+                                       false, false)));
+    const QString wideRef = Dir() + "wideref.xlsx";
+    ASSERT_TRUE(WriteZip(wideRef, WorkbookParts("<row><c r=\"XFE1\"><v>1</v></c></row>", false, false)));
+    struct TCase {
+        QString path;
+        QString message;
+    };
+    const QString quote = text("quote.csv", "商品名称,颜色\n苹果,红\n\"香蕉,黄\n梨,绿\n");
+    const QString empty = text("empty.csv", "");
+    const QString bomOnly = text("bom.txt", "\xEF\xBB\xBF");
+    const QString blank = text("blank.csv", "\xEF\xBB\xBF\r\n,,\r\n");
+    const std::vector<TCase> cases{
+        {Fixture("no_result.xlsx"), NoFormulaResultText(Fixture("no_result.xlsx"), "D2")},
+        {Fixture("no_result.xls"), NoFormulaResultText(Fixture("no_result.xls"), "D2")},
+        {badRef, QStringLiteral("无法读取工作簿“%1”：单元格引用“ZZZZZZZZZZZZ3”无效，文件已损坏").arg(badRef)},
+        {wideRef, QStringLiteral("无法读取工作簿“%1”：单元格引用“XFE1”无效，文件已损坏").arg(wideRef)},
+        {quote, QStringLiteral("无法读取文件“%1”：第 3 行的引号没有结束，其后的内容无法分成单元格。"
+                               "请检查该行的引号是否成对。")
+                    .arg(quote)},
+        {empty, QStringLiteral("文件“%1”中没有可导入的内容（文件是空的）。").arg(empty)},
+        {bomOnly, QStringLiteral("文件“%1”中没有可导入的内容（文件是空的）。").arg(bomOnly)},
+        {blank, QStringLiteral("文件“%1”中没有可导入的内容（文件是空的）。").arg(blank)},
+        {Dir() + "missing.xlsx", QStringLiteral("找不到文件“%1”。").arg(Dir() + "missing.xlsx")},
+    };
+    for (const TCase& c : cases) {
+        try {
+            ReadSheetFile(c.path);
+            ADD_FAILURE() << "read " << c.path.toStdString();
+        } catch (const EAppError& e) {
+            EXPECT_EQ(e.Message(), c.message);
+        }
+    }
+}
+
+// libzip's and the XML reader's failures are explained in Chinese; their own words follow as the detail.
+TEST_F(XlsxWriterWorkbook, ZipAndXmlFailuresSpeakChinese) {
+    const QString notZip = Dir() + "notzip.xlsx";
+    WriteBytes(notZip, QByteArray("PK\x03\x04 not really a zip"));
+    const QString badXml = Dir() + "badxml.xlsx";
+    ASSERT_TRUE(WriteZip(badXml, WorkbookParts("<row><c><v>1</v></row>", false, false)));
+    const QString noPart = Dir() + "nopart.xlsx";
+    std::vector<TZipPart> parts = WorkbookParts("", false, false);
+    parts.pop_back();
+    ASSERT_TRUE(WriteZip(noPart, parts));
+    const std::vector<std::pair<QString, QString>> cases{
+        {notZip,
+         QStringLiteral("无法读取工作簿“%1”：不是 Excel 工作簿，或文件已损坏。详细信息：").arg(notZip)},
+        {badXml,
+         QStringLiteral(
+             "无法读取工作簿“%1”：部件 xl/worksheets/sheet1.xml 的内容不是完好的 XML，文件已损坏。详细信息：")
+             .arg(badXml)},
+        {noPart, QStringLiteral(
+                     "无法读取工作簿“%1”：缺少部件 xl/worksheets/sheet1.xml，文件已损坏或不是 Excel 工作簿")
+                     .arg(noPart)},
+    };
+    for (const auto& [path, start] : cases) {
+        try {
+            ReadSheetFile(path);
+            ADD_FAILURE() << path.toStdString();
+        } catch (const EAppError& e) {
+            EXPECT_TRUE(e.Message().startsWith(start)) << e.what();
+        }
+    }
 }

@@ -3,8 +3,11 @@
 #include "AlamTestData.h"
 #include "PopupTestSupport.h"
 #include "app/FormMain.h"
+#include "fields/CustomerDIY.h"
+#include "fields/UntTitle.h"
 #include "reminders/AddAlam.h"
 #include "reminders/AlamCommands.h"
+#include "reminders/AlamContext.h"
 #include "reminders/AlamLists.h"
 #include "reminders/AlamPage.h"
 #include "reminders/ModAlam.h"
@@ -12,11 +15,14 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
+#include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
 #include <memory>
@@ -75,6 +81,31 @@ protected:
     std::unique_ptr<TFormMain> form;
     TCountingChime chime;
 };
+
+// The widest contrast between the most common colour of the selected row (its background) and any other
+// pixel of it (its text), as grey levels 0-255.
+int SelectedRowContrast(QTreeWidget* list) {
+    QTreeWidgetItem* item = list->currentItem();
+    if (!item || !item->isSelected()) return -1;
+    QApplication::processEvents();
+    const QImage image = list->viewport()->grab().toImage();
+    const QRect row = list->visualItemRect(item).intersected(image.rect());
+    QHash<QRgb, int> counts;
+    for (int y = row.top(); y <= row.bottom(); ++y)
+        for (int x = row.left(); x <= row.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb background = 0;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            background = it.key();
+        }
+    int contrast = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        contrast = std::max(contrast, std::abs(qGray(it.key()) - qGray(background)));
+    return contrast;
+}
 
 struct TShown {
     QString id, text;
@@ -374,4 +405,32 @@ TEST_F(AlamMainTest, APopupsAnswersReachTheStoreThroughTheMainWindow) {
                       daily + QStringLiteral("|0|9|30")}));
     EXPECT_EQ(Row(drop), nullptr);
     EXPECT_TRUE(messages.shown.empty()) << messages.Texts().join(QLatin1Char('\n')).toStdString();
+}
+
+// The selected row of every report list is painted in the selection's colours, its text readable on them.
+TEST_F(AlamMainTest, SelectedRowsOfTheListsAreReadable) {
+    SaveNewTitle({QStringLiteral("颜色"), tkText, QString(), false, false});
+    AddPreset(QStringLiteral("盘点仓库"));
+    AddOnce(QDate(2024, 3, 15), 18, 0, QStringLiteral("今晚盘点"));
+    Open(QDateTime(QDate(2024, 3, 15), QTime(10, 0)));
+    form->pgc1()->setCurrentWidget(form->ts3());
+    TFormCustomerDIY fields;
+    TFormAlamContext presets;
+    const struct {
+        const char* name;
+        QWidget* window;
+        QTreeWidget* list;
+    } lists[] = {{"field list", &fields, fields.lv1()},
+                 {"preset texts", &presets, presets.lv1()},
+                 {"reminder page", form.get(), lv1()}};
+    for (const auto& l : lists) {
+        SCOPED_TRACE(l.name);
+        l.window->show();
+        QApplication::processEvents();
+        ASSERT_GT(l.list->topLevelItemCount(), 0);
+        l.list->setCurrentItem(l.list->topLevelItem(0));
+        l.list->topLevelItem(0)->setSelected(true);
+        EXPECT_GT(SelectedRowContrast(l.list), 100);
+        l.window->hide();
+    }
 }

@@ -2,6 +2,7 @@
 // check, what OK stores, and the change dialog's load order.
 #include "AlamTestData.h"
 #include "common/UException.h"
+#include "controls/DateKeys.h"
 #include "reminders/AddAlam.h"
 #include "reminders/AlamContext.h"
 #include "reminders/ModAlam.h"
@@ -9,7 +10,9 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QDateTime>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -74,10 +77,15 @@ TEST_F(AlamEditorTest, ANewDialogStartsAtNineOnceTodayWithNoText) {
     EXPECT_EQ(dlg.tmr1()->interval(), 1000);
     EXPECT_TRUE(dlg.tmr1()->isActive());
     dlg.tmr1Timer();
+    // The clock reads as the text Ctrl+T puts into a note: short date, long time, no time zone.
     const QLocale locale = QLocale::system();
-    EXPECT_EQ(dlg.LabNow()->text(), locale.toString(QDate(2024, 3, 15), QLocale::ShortFormat) +
-                                        QLatin1Char(' ') +
-                                        locale.toString(QTime(9, 30, 20), QLocale::LongFormat));
+    const QKeyEvent ctrlT(QEvent::KeyPress, Qt::Key_T, Qt::ControlModifier);
+    EXPECT_EQ(dlg.LabNow()->text(), DateKeyText(&ctrlT));
+    EXPECT_TRUE(dlg.LabNow()->text().startsWith(locale.toString(QDate(2024, 3, 15), QLocale::ShortFormat) +
+                                                QLatin1Char(' ')));
+    EXPECT_TRUE(dlg.LabNow()->text().contains(QStringLiteral("30:20"))) << dlg.LabNow()->text().toStdString();
+    const QString zone = QDateTime(QDate(2024, 3, 15), QTime(9, 30, 20)).timeZoneAbbreviation();
+    EXPECT_FALSE(dlg.LabNow()->text().contains(zone)) << dlg.LabNow()->text().toStdString();
     EXPECT_EQ(dlg.LabLabWeeks()->text(), QStringLiteral("星期五"));
 
     dlg.show();

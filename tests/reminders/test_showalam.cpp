@@ -1,8 +1,10 @@
 // The reminder popup: its look, its buttons and what they post, the corner it rolls into, the chime.
 #include "PopupTestSupport.h"
-#include "support/TestFixture.h"
+#include "support/GuiTestSupport.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMenu>
@@ -10,7 +12,9 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
 #include <QTextEdit>
+#include <QWindow>
 #include <QtEndian>
 
 namespace {
@@ -129,6 +133,74 @@ TEST_F(ShowAlamTest, EachAnswerPostsItsMessageWithTheIdAndClosesThePopup) {
         expected.push_back({c.message, id, c.lParam});
         EXPECT_EQ(posted.Received(), expected) << c.what;
     }
+}
+
+namespace {
+// A click as the window system delivers it: to the window, where a modal dialog may block it.
+void ClickThroughWindow(QWidget* w) {
+    QWindow* window = w->window()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, w->mapTo(w->window(), w->rect().center()));
+    QApplication::processEvents();
+}
+} // namespace
+
+// The popups stand above any dialog: while a modal dialog runs its loop, a popup shown before it opened and
+// one shown while it is open both take a real mouse click, and the dialog still blocks the main window.
+TEST_F(ShowAlamTest, APopupAnswersAClickWhileAModalDialogIsOpen) {
+    QWidget main;
+    main.resize(300, 200);
+    main.show();
+    QPointer<TFormShowAlam> before = ShowAlamPopup(QStringLiteral("7"), QStringLiteral("早"), false);
+    QPointer<TFormShowAlam> during;
+    QDialog dlg(&main);
+    dlg.setModal(true);
+    bool mainBlocked = false;
+    WhenModal([&] {
+        during = ShowAlamPopup(QStringLiteral("8"), QStringLiteral("晚"), false);
+        QApplication::processEvents();
+        for (TFormShowAlam* p : {before.data(), during.data()}) {
+            ASSERT_NE(p, nullptr);
+            if (p->RollIn()) p->RollIn()->setCurrentTime(p->RollIn()->duration()); // rolled in
+            QApplication::processEvents();
+            ClickThroughWindow(p->btnOkSave());
+            QApplication::processEvents();
+        }
+        QPushButton* onMain = new QPushButton(&main);
+        onMain->show();
+        bool clicked = false;
+        QObject::connect(onMain, &QPushButton::clicked, [&] { clicked = true; });
+        ClickThroughWindow(onMain);
+        mainBlocked = !clicked;
+        dlg.reject();
+    });
+    dlg.exec();
+    EXPECT_TRUE(mainBlocked);
+    EXPECT_FALSE(before && before->isVisible());
+    EXPECT_FALSE(during && during->isVisible());
+    EXPECT_EQ(posted.Received(), (std::vector<TPosted>{{WM_ALAMSEEN, 7, 0}, {WM_ALAMSEEN, 8, 0}}));
+}
+
+// A popup hung below a dialog stays when the dialog goes, and still answers.
+TEST_F(ShowAlamTest, APopupOutlivesTheDialogItWasShownAbove) {
+    QPointer<TFormShowAlam> popup;
+    {
+        QDialog dlg;
+        dlg.setModal(true);
+        WhenModal([&] {
+            popup = ShowAlamPopup(QStringLiteral("9"), QStringLiteral("午"), false);
+            QApplication::processEvents();
+            dlg.reject();
+        });
+        dlg.exec();
+    }
+    QApplication::processEvents();
+    ASSERT_FALSE(popup.isNull());
+    EXPECT_TRUE(popup->isVisible());
+    if (popup->RollIn()) popup->RollIn()->setCurrentTime(popup->RollIn()->duration());
+    ClickThroughWindow(popup->btnOkDel());
+    EXPECT_FALSE(popup && popup->isVisible());
+    EXPECT_EQ(posted.Received(), (std::vector<TPosted>{{WM_ALAMDELETE, 9, 0}}));
 }
 
 TEST_F(ShowAlamTest, TheSnoozeButtonOpensItsMenuAndLeavingItKeepsThePopup) {

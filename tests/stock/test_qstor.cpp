@@ -4,6 +4,7 @@
 #include "data/MD.h"
 #include "stock/QStor.h"
 #include "stock/StockTestData.h"
+#include "stock/UntStor.h"
 #include "support/GuiTestSupport.h"
 #include "tree/UntTree.h"
 
@@ -149,6 +150,20 @@ TEST_F(QStorTest, ASecondPastTheEndIsOutside) {
     Page(0)->dtpBeginTime()->setTime(QTime(0, 0, 1));
     Page(0)->btnQuery()->click();
     EXPECT_EQ(Shown(0), QStringList({"C01|10"}));
+}
+
+// A moment keeps its milliseconds on the clock; the stamp of a booking must still fall inside its second.
+TEST_F(QStorTest, ABookingInTheLastSecondOfTheDayStaysInThatDay) {
+    for (const QTime t : {QTime(23, 59, 59, 700), QTime(0, 0, 0, 300)}) {
+        SetNow(QDateTime(kToday, t));
+        TStorRow row;
+        row.Guid = Guid(3);
+        row.Code = QStringLiteral("C01");
+        ExecSql(StorBookingBatch(TStorKind::In, {row}, {QString::number(t.hour() + 1)}));
+    }
+    SetNow(QDateTime(kToday, QTime(12, 0)));
+    Open();
+    EXPECT_EQ(Shown(0), QStringList({"A01|5", "B01|-2", "C01|1", "C01|10", "C01|24"}));
 }
 
 TEST_F(QStorTest, ABeginAfterTheEndGivesNothing) {

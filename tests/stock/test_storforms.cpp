@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <memory>
@@ -173,6 +174,16 @@ TEST_F(StorFormTest, TheCheckRefusesNothingToBook) {
     EXPECT_EQ(messages.Texts(), QStringList(QStringLiteral("没有商品信息,不能进行此操作!")));
 }
 
+// A return: quantities whose sum is below zero are a document like any other.
+TEST_F(StorFormTest, ADocumentAddingUpBelowZeroIsBooked) {
+    Open<TFormStorIn>();
+    Type(QStringLiteral("A01"), QStringLiteral("-2"));
+    Confirm();
+    EXPECT_EQ(messages.Texts(), QStringList({"进货成功!"}));
+    EXPECT_EQ(Stock(1), 8);
+    EXPECT_EQ(Rows(QStringLiteral("select GUID, SL from StorIn")), QStringList({Guid(1) + "|-2"}));
+}
+
 TEST_F(StorFormTest, TheBoxBeingEditedCounts) {
     Open<TFormStorIn>();
     Type("A01", "4");
@@ -212,6 +223,32 @@ TEST_F(StorFormTest, StocktakeWritesOnlyChangedCounts) {
     Confirm();
     EXPECT_EQ(messages.Texts(), QStringList(QStringLiteral("盘点成功!")));
     EXPECT_EQ(Rows(QStringLiteral("select count(*) from StorOk")), QStringList("1"));
+}
+
+// Sold-out goods are counted to 0: counts that add up to 0 are booked; only an empty list is refused.
+TEST_F(StorFormTest, AStocktakeCountsSoldOutGoodsToZero) {
+    ExecSql(QStringLiteral("update Customer set 库存=2 where GUID=?"), {Guid(3)});
+    Open<TFormStorOk>();
+    ClickGroup(QStringLiteral("果汁"));
+    ASSERT_EQ(Codes(), QStringList("B01"));
+    Type("B01", "0");
+    Confirm();
+    EXPECT_EQ(messages.Texts(), QStringList(QStringLiteral("盘点成功!")));
+    EXPECT_EQ(Rows(QStringLiteral("select GUID,SL,Oldsl from StorOk")), QStringList(Guid(3) + "|0|2"));
+    EXPECT_EQ(Stock(3), 0);
+
+    // counted again, every count right: nothing written, still a success
+    messages.Clear();
+    Confirm();
+    EXPECT_EQ(messages.Texts(), QStringList(QStringLiteral("盘点成功!")));
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from StorOk")), QStringList("1"));
+
+    messages.Clear();
+    form->edtQuery()->setText(QStringLiteral("没有这个"));
+    form->btnQuery()->click();
+    ASSERT_EQ(Model()->rowCount(), 0);
+    Confirm();
+    EXPECT_EQ(messages.Texts(), QStringList(QStringLiteral("没有商品信息,不能进行此操作!")));
 }
 
 TEST_F(StorFormTest, AFailingBatchLeavesNothing) {
@@ -274,6 +311,75 @@ TEST_F(StorFormTest, EnterAndDownGoToTheNextBoxAndUpToThePrevious) {
     EXPECT_EQ(Model()->Quantities()[3], QStringLiteral("8"));
     EXPECT_EQ(Rows(QStringLiteral("select count(*) from StorIn")), QStringList("0"));
     EXPECT_TRUE(form->isVisible());
+}
+
+// Typed through the window as a person types: Tab leaves the list for the next control, keeping what the
+// box holds, and Shift+Tab goes back before the list.
+TEST_F(StorFormTest, TabLeavesTheListAndKeepsTheQuantity) {
+    Open<TFormStorIn>();
+    form->activateWindow();
+    QApplication::setActiveWindow(form.get());
+    form->lv1()->EditRow(0);
+    TCardFloatIntEdit* box = form->lv1()->OpenBox();
+    ASSERT_NE(box, nullptr);
+    QTest::keyClicks(box, QStringLiteral("100"));
+    QTest::keyClick(box, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(Model()->Quantities()[0], QStringLiteral("100"));
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_FALSE(form->lv1()->isAncestorOf(focus)) << focus->objectName().toStdString();
+    EXPECT_TRUE(focus == form->cbbQuery() || form->cbbQuery()->isAncestorOf(focus))
+        << focus->objectName().toStdString();
+
+    // Back into the list: the row's box opens again; Shift+Tab then goes to the group tree.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QApplication::processEvents();
+    box = form->lv1()->OpenBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), box);
+    QTest::keyClicks(box, QStringLiteral("50"));
+    QTest::keyClick(box, Qt::Key_Backtab, Qt::ShiftModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), form->tv1());
+    EXPECT_EQ(Model()->Quantities()[0], QStringLiteral("50"));
+}
+
+// One Esc in a document does what Cancel does: closes it, asking first when quantities were typed.
+TEST_F(StorFormTest, OneEscClosesTheDocumentAsCancelDoes) {
+    for (const bool typed : {false, true}) {
+        Open<TFormStorOut>();
+        form->activateWindow();
+        QApplication::setActiveWindow(form.get());
+        form->lv1()->EditRow(0);
+        TCardFloatIntEdit* box = form->lv1()->OpenBox();
+        ASSERT_NE(box, nullptr);
+        if (typed) QTest::keyClicks(box, QStringLiteral("7"));
+        messages.Clear();
+        messages.QueueAnswer(true);
+        QTest::keyClick(box, Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_FALSE(form->isVisible()) << typed;
+        EXPECT_EQ(form->result(), QDialog::Rejected);
+        EXPECT_EQ(messages.Texts(),
+                  typed ? QStringList(QStringLiteral("输入的数量尚未保存，确定要放弃吗？")) : QStringList())
+            << typed;
+        messages.answers.clear();
+    }
+}
+
+// A bar code scanned into a quantity box keeps the digits a quantity holds; leaving does not zero it.
+TEST_F(StorFormTest, AScannedBarCodeIsNotSilentlyZeroed) {
+    Open<TFormStorIn>();
+    form->activateWindow();
+    QApplication::setActiveWindow(form.get());
+    form->lv1()->EditRow(0);
+    TCardFloatIntEdit* box = form->lv1()->OpenBox();
+    ASSERT_NE(box, nullptr);
+    box->selectAll();
+    QTest::keyClicks(box, QStringLiteral("6901234567892"));
+    QTest::keyClick(box, Qt::Key_Down);
+    EXPECT_EQ(Model()->Quantities()[0], QStringLiteral("690123456"));
 }
 
 TEST_F(StorFormTest, AfterADocumentTheGoodsPageShowsTheNewTotal) {

@@ -2,6 +2,7 @@
 #include "common/UException.h"
 #include "data/MD.h"
 #include "data/Schema.h"
+#include "stock/StockTestData.h"
 #include "stock/UntStor.h"
 #include "support/TestFixture.h"
 
@@ -13,7 +14,7 @@ TEST(StorSql, SelectionByGroupAndSearch) {
     EXPECT_EQ(
         StorSelectSql(7, QStringLiteral("商品名称"), QStringLiteral("O'N")),
         QStringLiteral("select GUID,商品编号,商品名称,库存,0,备注 from Customer where 1=1  and TypeID=7 "
-                       "and 商品名称 like '%O''N%'  "));
+                       "and 商品名称 like '%O''N%' escape '\\'  "));
 }
 
 TEST(StorSql, QuantityValues) {
@@ -80,7 +81,37 @@ TEST(HistorySql, GroupAndSearchConditions) {
         sql, QStringLiteral("select b.商品编号,b.商品名称,a.Oldsl as 原库存,a.sl as 盘点数量,a.CreateDate as "
                             "盘点时间  from StorOk a,Customer b where a.GUID=b.GUID   and "
                             "45418.9999884259>=CreateDate and CreateDate>=45418  and b.TypeID=4 and 商品名称 "
-                            "like '%it''s%'  "));
+                            "like '%it''s%' escape '\\'  "));
+}
+
+class StorSearchTest : public TDataFileTest {};
+
+// The documents and the history find "%" and "_" as typed, not as wildcards.
+TEST_F(StorSearchTest, SearchTextMatchesAsTyped) {
+    using namespace stock_test;
+    AddGoods(1, 0, QStringLiteral("P1"), QStringLiteral("打折50%"), 1);
+    AddGoods(2, 0, QStringLiteral("P2"), QStringLiteral("A_B"), 1);
+    AddGoods(3, 0, QStringLiteral("P3"), QStringLiteral("甲乙"), 1);
+    const QDateTime at(QDate(2024, 5, 6), QTime(9, 0));
+    for (int i = 1; i <= 3; ++i)
+        AddMovement("StorIn", i, 1, at);
+    const struct {
+        const char* text;
+        QStringList codes;
+    } cases[] = {{"%", {"P1"}}, {"_", {"P2"}}, {"0%", {"P1"}}, {"a_b", {"P2"}}, {"乙", {"P3"}}};
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        QStringList listed, history;
+        for (const QString& row : Rows(StorSelectSql(0, QStringLiteral("商品名称"), text)))
+            listed << row.section(QLatin1Char('|'), 1, 1);
+        for (const QString& row :
+             Rows(HistorySql(0, at.addDays(-1), at.addDays(1), 0, QStringLiteral("商品名称"), text)))
+            history << row.section(QLatin1Char('|'), 0, 0);
+        listed.sort();
+        history.sort();
+        EXPECT_EQ(listed, c.codes) << c.text;
+        EXPECT_EQ(history, c.codes) << c.text;
+    }
 }
 
 class SchemaUpgradeTest : public TDataFileTest {};

@@ -1,5 +1,8 @@
 #include "support/SqliteTestFile.h"
 
+#include "data/Engine.h"
+#include "data/sqlite/SqliteInternal.h"
+
 #include <QFile>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -12,4 +15,10 @@ void MakeSqliteFile(const QString& path, const char* script) {
         ADD_FAILURE() << (error ? error : sqlite3_errmsg(db));
     sqlite3_free(error);
     sqlite3_close(db);
+}
+
+sqlite3* SqliteHandleOf(const TDatabase& db) {
+    auto* backend = dynamic_cast<TSqliteBackend*>(&db.Backend());
+    if (!backend) ADD_FAILURE() << "not a local data file";
+    return backend ? backend->Handle() : nullptr;
 }

@@ -8,6 +8,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <functional>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -237,6 +240,66 @@ TEST_F(ToolTest, CheckRefusesWhatIsNotADataFileAndRunsBesideTheProgram) {
     program.Execute(QStringLiteral("insert into AlamContext(ReMark) values ('after the check')"));
     program.Close();
     ReleaseDataFile(file);
+    EXPECT_EQ(RunTool({file, QStringLiteral("select count(*) from AlamContext")}).out,
+              QStringLiteral("count(*)\n2\n"));
+}
+
+// A script written for the sqlite3 tool: statements end with ";", a ";" in quoted text is text, and the
+// script is one transaction.
+TEST_F(ToolTest, RunsAScriptOfStatementsEndedBySemicolons) {
+    const QString file = Dir() + QStringLiteral("bookkeep.dat");
+    ASSERT_EQ(RunTool({QStringLiteral("--create"), file}).exitCode, 0);
+    const QByteArray script =
+        "-- presets; typed by hand\n"
+        "insert into AlamContext(ReMark) values ('a;b');\n"
+        "insert into AlamContext(ReMark) values ('line1;\nline2');  \n"
+        "/* two on one line; as sqlite3 takes them */ insert into AlamContext(ReMark)\n"
+        "  values ('it''s; fine'); update AlamContext set ReMark=ReMark||'!' where ID=1;\n"
+        "insert into AlamContext(ReMark) values ('last')\n";
+    ToolRun r = RunToolWithInput({file, QStringLiteral("-")}, script);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(RunTool({file, QStringLiteral("select ID,ReMark from AlamContext order by ID")}).out,
+              QStringLiteral("ID\tReMark\n1\ta;b!\n2\tline1;\\nline2\n3\tit's; fine\n4\tlast\n"));
+
+    // a failing statement keeps nothing of the script
+    r = RunToolWithInput({file, QStringLiteral("-")},
+                         "delete from AlamContext;\ninsert into AlamContext(ReMark) values ('x;y');\n"
+                         "insert into NoSuchTable values (1);\n");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.startsWith(QStringLiteral("数据库操作失败！\n"))) << r.err.toStdString();
+    EXPECT_EQ(RunTool({file, QStringLiteral("select count(*) from AlamContext")}).out,
+              QStringLiteral("count(*)\n4\n"));
+}
+
+// A check by a user who may only read the file leaves nothing beside it that would block the next start.
+TEST_F(ToolTest, ACheckOfAReadOnlyFileLeavesNothingBehind) {
+    const QString file = Dir() + QStringLiteral("bookkeep.dat");
+    ASSERT_EQ(RunTool({QStringLiteral("--create"), file}).exitCode, 0);
+    ASSERT_EQ(RunTool({file, QStringLiteral("insert into AlamContext(ReMark) values ('x')")}).exitCode, 0);
+    const QByteArray path = QFile::encodeName(file);
+    QProcess check;
+    if (geteuid() == 0) {
+        // Permissions do not stop root: the check runs as nobody, in a folder anyone may write, on a file
+        // only its owner may write.
+        ASSERT_EQ(chmod(QFile::encodeName(Dir()).constData(), 0777), 0);
+        ASSERT_EQ(chmod(path.constData(), 0644), 0);
+        check.setChildProcessModifier([] {
+            if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(99);
+        });
+    } else {
+        ASSERT_EQ(chmod(path.constData(), 0444), 0);
+    }
+    check.start(QStringLiteral(BOOKKEEP_SQL_PATH), {QStringLiteral("--check"), file});
+    ASSERT_TRUE(check.waitForFinished(30000));
+    if (check.exitCode() == 99) GTEST_SKIP() << "the check cannot run as nobody here";
+    EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(check.readAllStandardOutput()), QStringLiteral("ok\n"));
+    for (const char* side : {"-wal", "-shm", "-journal", ".lock"})
+        EXPECT_FALSE(QFile::exists(file + QLatin1String(side))) << side;
+    // Writable again, the file takes the next write as before.
+    ASSERT_EQ(chmod(path.constData(), 0600), 0);
+    const ToolRun r = RunTool({file, QStringLiteral("insert into AlamContext(ReMark) values ('y')")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(RunTool({file, QStringLiteral("select count(*) from AlamContext")}).out,
               QStringLiteral("count(*)\n2\n"));
 }

@@ -75,4 +75,32 @@ TEST_F(SqlExportTest, FailuresExitWithOneAndTheReason) {
     EXPECT_EQ(ReadSheet(out).Cell(QStringLiteral("A2"))->value, QStringLiteral("1"));
 }
 
+// The user's number and date fields are stored as text; the export types them as the program's own export
+// does, and a date column mixing days and moments shows a time only where there is one.
+TEST_F(SqlExportTest, TypesTheUsersNumberAndDateFields) {
+    ASSERT_EQ(RunTool({file, QStringLiteral(
+                                 "alter table Customer add 单价 varchar(100)@#@"
+                                 "alter table Customer add 进货日期 varchar(100)@#@"
+                                 "insert into AppTitle (TitleName,TitleType,TitleValues,Titlebt,Titlewy) "
+                                 "values ('单价',4,'',0,0)@#@"
+                                 "insert into AppTitle (TitleName,TitleType,TitleValues,Titlebt,Titlewy) "
+                                 "values ('进货日期',3,'date()',0,0)@#@"
+                                 "update Customer set 单价='12.5',进货日期='2024-03-05' where GUID='G1'@#@"
+                                 "insert into StorIn (GUID,SL,CreateDate) values ('G1',2,45367)")})
+                  .exitCode,
+              0);
+    const ToolRun r =
+        RunTool({file, QStringLiteral("--export"), out,
+                 QStringLiteral("select b.商品编号, b.单价, b.进货日期, a.CreateDate from StorIn a, "
+                                "Customer b where a.GUID=b.GUID order by a.ID")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(DescribeSheet(ReadSheet(out)),
+              (QStringList{
+                  QStringLiteral("A1=商品编号"), QStringLiteral("B1=单价"), QStringLiteral("C1=进货日期"),
+                  QStringLiteral("D1=CreateDate"), QStringLiteral("A2=0012"), QStringLiteral("B2=#12.5"),
+                  QStringLiteral("C2=@yyyy-mm-dd 45356"), QStringLiteral("D2=@yyyy-mm-dd hh:mm:ss 45366.5"),
+                  QStringLiteral("A3=0012"), QStringLiteral("B3=#12.5"),
+                  QStringLiteral("C3=@yyyy-mm-dd 45356"), QStringLiteral("D3=@yyyy-mm-dd 45367")}));
+}
+
 } // namespace

@@ -262,18 +262,21 @@ TEST_F(TreeTest, DeleteRefusesInOrderAndAsksFirst) {
     EXPECT_EQ(Shape(tree->RootNode), QStringLiteral("全部商品"));
 }
 
-TEST_F(TreeTest, DeleteTakesSubGroupsAnotherTreeStored) {
+// Groups another tree stored below a group (the group picker does) are not on this tree, and deleting the
+// group would take them and their goods unseen: the group table refuses it.
+TEST_F(TreeTest, DeleteRefusesAGroupWithSubGroupsAnotherTreeStored) {
     Insert(1, 0, QStringLiteral("饮料"));
     Insert(5, 0, QStringLiteral("零食"));
     tree->LoadGroups();
-    // Stored below 饮料 after this tree was loaded, as the group picker does.
     Insert(2, 1, QStringLiteral("果汁"));
     Insert(3, 2, QStringLiteral("橙汁"));
     Select(Find(QStringLiteral("饮料")));
-    QList<int> removed = tree->DeleteGroup();
-    std::sort(removed.begin(), removed.end());
-    EXPECT_EQ(removed, (QList<int>{1, 2, 3}));
-    EXPECT_EQ(Stored(), QStringList{QStringLiteral("5|0|零食")});
+    ExpectError([&] { tree->DeleteGroup(); }, QStringLiteral("还有下级分组，不能删除该分组！"));
+    EXPECT_EQ(Stored().size(), 4);
+    EXPECT_EQ(Shape(tree->RootNode), QStringLiteral("全部商品[饮料,零食]"));
+    // once the hidden groups are gone, the group goes
+    ExecSql(QStringLiteral("delete from %1 where SelfIndex in (2,3)").arg(tree->TableName));
+    EXPECT_EQ(tree->DeleteGroup(), QList<int>{1});
     EXPECT_EQ(Shape(tree->RootNode), QStringLiteral("全部商品[零食]"));
 }
 

@@ -13,12 +13,13 @@ void CopyDatabaseTo(sqlite3* source, const QString& destPath, const QString& pas
 // The same from a data file that is not open; the file is only read.
 void CopyDatabaseFileTo(const QString& sourcePath, const QString& destPath, const QString& password);
 
+// The same into a new, empty file of the caller's own (a TTempFile), written and checked in place.
+void CopyDatabaseFileInto(const QString& sourcePath, const QString& freshFile, const QString& password);
+
 // Throws EEngineError unless the file opens as a data file with password and passes SQLite's quick check.
 void VerifyDataFile(const QString& path, const QString& password);
 
 // Renames from over to in one step (the old file stays whole until the new one takes its name) and makes
-// the rename durable. Throws EEngineError on failure, leaving both files as they were.
+// the rename durable. A link at to stays a link (the file it leads to is replaced), and the replaced file's
+// mode and owner pass to the new one. Throws EEngineError on failure, leaving both files as they were.
 void ReplaceFile(const QString& from, const QString& to);
-
-// A name that does not exist yet, in the folder of near, starting with prefix.
-QString FreeNameBeside(const QString& near, const QString& prefix);

@@ -11,6 +11,10 @@ std::unique_ptr<IDbBackend> MakeSqliteBackend();
 const ISqlDialect& SqliteDialect();
 
 // See TDatabase::CheckIntegrity, CreateFile and RemoveSideFiles.
-QStringList CheckDataFileIntegrity(const QString& path);
+QStringList CheckDataFileIntegrity(const QString& path, bool readOnly);
 void CreateSqliteDataFile(const QString& path, const QString& password);
 void RemoveDataFileSideFiles(const QString& path);
+
+// Whether text ends with a complete statement as SQLite reads it (a ";" inside a trigger's body does not
+// end one).
+bool CompleteSqliteStatement(const QString& text);

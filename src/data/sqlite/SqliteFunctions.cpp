@@ -3,6 +3,7 @@
 
 #include "common/Seams.h"
 #include "common/UException.h"
+#include "data/TextOrder.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -227,6 +228,21 @@ void FnCvDate(sqlite3_context* ctx, int, sqlite3_value** a) {
 
 } // namespace
 
+namespace {
+
+int CollateText(void*, int na, const void* a, int nb, const void* b) {
+    return CompareTextUtf8(static_cast<const char*>(a), na, static_cast<const char*>(b), nb);
+}
+
+} // namespace
+
+void RegisterTextOrder(sqlite3* db) {
+    PrepareTextOrder(); // built once, before the first statement needs it
+    if (sqlite3_create_collation_v2(db, kTextCollation, SQLITE_UTF8, nullptr, CollateText, nullptr) !=
+        SQLITE_OK)
+        throw EEngineError(QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
 void RegisterJetFunctions(sqlite3* db) {
     struct Fn {
         const char* name;
@@ -254,4 +270,5 @@ void RegisterJetFunctions(sqlite3* db) {
             SQLITE_OK)
             throw EEngineError(QString::fromUtf8(sqlite3_errmsg(db)));
     }
+    RegisterTextOrder(db); // the statements' "order by" names it
 }

@@ -2,7 +2,9 @@
 // The SQLite back end's own declarations, shared by its sources and by no file outside data/sqlite/.
 #include "data/DbBackend.h"
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <sqlite3.h>
 #include <string>
@@ -23,9 +25,20 @@ struct StmtGuard {
 // The user's explanation of the engine's common failures, with the engine's own words kept in brackets.
 QString Explained(int code, const QString& engineText);
 
+// A read or write error explained; a full disk in folder is named as the cause (the engine reports it that
+// way while its shared index cannot grow).
+QString ReadWriteFailure(int code, const QString& engineText, const QString& folder);
+
 } // namespace engine_detail
 
-// Registers the jet_* functions on a connection; throws EEngineError on failure.
+// A VFS like the default one whose clock is the program's (Now()), so that SQLite's 'now' in the program's
+// connection is the moment the program would stamp. Registered on first use.
+const char* ClockVfsName();
+
+// Registers the collation kTextCollation (TextOrder.h) on a connection; throws EEngineError on failure.
+void RegisterTextOrder(sqlite3* db);
+
+// Registers the jet_* functions (and the text collation) on a connection; throws EEngineError on failure.
 void RegisterJetFunctions(sqlite3* db);
 
 // Brings an open data file of format fromVersion to the program's format: each step of the schema not yet
@@ -82,6 +95,7 @@ public:
     ~TSqliteBackend() override;
 
     void Open(const QString& path, const QString& password, bool checkOnly) override;
+    void OpenForReading(const QString& path, const QString& password) override;
     void Close() override;
     bool Connected() const override { return m_db != nullptr; }
     QString Location() const override { return m_path; }
@@ -96,6 +110,7 @@ public:
                    const std::function<bool(QVariantList& row)>& nextRow) override;
     void CheckUnchanged() override;
     bool Lost() const override { return m_lost; }
+    QString RescueFile() const override { return m_rescue; }
     void AcceptAsIs() override;
     void Checkpoint() override;
     void CompactInto(const QString& destPath) override;
@@ -113,15 +128,29 @@ private:
                    mtimeNs == o.mtimeNs && ctimeNs == o.ctimeNs;
         }
     };
+    enum class TMode { Write, Check, Read };
+    enum class TLoss { None, Gone, Overwritten };
     static TFileStamp StampOf(const QString& path);
-    void LoseFile();
+    void OpenAs(const QString& path, const QString& password, TMode mode);
+    void OpenOnce(const QString& path, const QString& password, TMode mode);
+    QByteArray ContentHash() const;
+    bool FileAsLeft();
+    void NoteEngineWrite();
+    void SecureLostFile();
     static int CommitHook(void* self);
     static int WalHook(void* self, sqlite3* db, const char* name, int frames);
 
     sqlite3* m_db = nullptr;
     QString m_path;
+    QString m_password; // for the rescue copy, which is checked as any copy is
     TFileStamp m_stamp;
+    QByteArray m_content; // the main file's contents as the engine left them, hashed
     bool m_lost = false;
+    TLoss m_loss = TLoss::None;
+    bool m_secured = false;
+    QString m_rescue;
+    TMode m_mode = TMode::Write;
+    QStringList m_madeSideFiles; // by a reading connection, removed at close
     TSqliteDialect m_dialect;
     TSqliteCatalog m_catalog{m_db};
 };

@@ -3,6 +3,7 @@
 #include "data/sqlite/SqliteBackend.h"
 #include "data/sqlite/SqliteInternal.h"
 
+#include <QFileInfo>
 #include <cstring>
 
 using namespace engine_detail;
@@ -72,7 +73,11 @@ bool TSqliteStatement::Step() {
     if (rc == SQLITE_DONE) return false;
     // The statement's own error, before a reset clears it.
     sqlite3* db = sqlite3_db_handle(m_stmt);
-    const QString text = Explained(sqlite3_errcode(db), Utf8(sqlite3_errmsg(db)));
+    const int code = sqlite3_errcode(db);
+    const QString engine = Utf8(sqlite3_errmsg(db));
+    const QString text = (code & 0xff) == SQLITE_IOERR && m_owner
+                             ? ReadWriteFailure(code, engine, QFileInfo(m_owner->Location()).absolutePath())
+                             : Explained(code, engine);
     sqlite3_reset(m_stmt);
     if (m_owner && m_owner->Lost()) m_owner->Fail();
     throw EEngineError(text);
@@ -147,4 +152,8 @@ bool TSqliteCatalog::HasColumn(const QString& table, const QString& column) {
 const ISqlDialect& SqliteDialect() {
     static const TSqliteDialect dialect;
     return dialect;
+}
+
+bool CompleteSqliteStatement(const QString& text) {
+    return sqlite3_complete(text.toUtf8().constData()) != 0;
 }
