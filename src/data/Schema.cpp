@@ -56,6 +56,23 @@ QString OwnFunctionsStep() {
     return sql + AllDateTriggersSql();
 }
 
+// Whether a table has a column; upgrade steps that add one skip it where the file already has it.
+bool HasColumn(sqlite3* db, const char* table, const QString& column) {
+    const QByteArray sql = QByteArray("SELECT 1 FROM pragma_table_info('") + table + "') WHERE name=?";
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK) return false;
+    const QByteArray name = column.toUtf8();
+    sqlite3_bind_text(stmt, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    const bool found = sqlite3_step(stmt) == SQLITE_ROW;
+    sqlite3_finalize(stmt);
+    return found;
+}
+
+QString AddColumnStep(sqlite3* db, const char* table, const QString& column, const QString& definition) {
+    if (HasColumn(db, table, column)) return QString();
+    return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3;").arg(QLatin1String(table), column, definition);
+}
+
 } // namespace
 
 const QString& SchemaSql() {
@@ -79,7 +96,8 @@ const QString& SchemaSql() {
             "CREATE TABLE Alam (ID INTEGER PRIMARY KEY AUTOINCREMENT, iHour INTEGER, iMinute INTEGER,"
             " iMonWeek INTEGER, ReDay INTEGER, AlamDate DATETIME, ReMark TEXT, bLook BOOLEAN DEFAULT 0);"
             "CREATE TABLE AlamContext (ID INTEGER PRIMARY KEY AUTOINCREMENT, ReMark TEXT);"
-            "CREATE TABLE SysSet (bPass BOOLEAN DEFAULT 0, PassWord TEXT DEFAULT '');"
+            "CREATE TABLE SysSet (bPass BOOLEAN DEFAULT 0, PassWord TEXT DEFAULT '', bNoNegative BOOLEAN "
+            "DEFAULT 0);"
             "CREATE TABLE ConnFile (ID INTEGER PRIMARY KEY AUTOINCREMENT, FileName TEXT, ReMark TEXT);") +
         AllDateTriggersSql() +
         QStringLiteral("INSERT INTO CustomerType (SelfIndex, ParentIndex, TypeName) VALUES (0, 0, '未分组');"
@@ -93,7 +111,7 @@ void CreateDataFile(const QString& path) {
 
 void UpgradeDataFile(sqlite3* db, int fromVersion) {
     // Each step brings a file of one format to the next; all of them and the new number in one transaction.
-    static const QString steps[] = {
+    const QString steps[] = {
         // 1 -> 2: the movements are joined to their goods by GUID.
         QStringLiteral("CREATE INDEX IF NOT EXISTS StorIn_GUID ON StorIn(GUID);"
                        "CREATE INDEX IF NOT EXISTS StorOut_GUID ON StorOut(GUID);"
@@ -102,6 +120,8 @@ void UpgradeDataFile(sqlite3* db, int fromVersion) {
         // 3 -> 4: goods without a group are listed through the root row, which clearing used to delete.
         QStringLiteral("INSERT INTO CustomerType (SelfIndex, ParentIndex, TypeName) SELECT 0, 0, '未分组' "
                        "WHERE NOT EXISTS (SELECT 1 FROM CustomerType WHERE SelfIndex=0);"),
+        // 4 -> 5: the shop may forbid stock out of more than is in stock; files made before allowed it.
+        AddColumnStep(db, "SysSet", QStringLiteral("bNoNegative"), QStringLiteral("BOOLEAN DEFAULT 0")),
     };
     constexpr int first = 1;
     constexpr int count = int(sizeof(steps) / sizeof(steps[0]));

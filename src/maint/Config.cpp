@@ -30,13 +30,16 @@ void Caption(QWidget* parent, const char* name, const QString& text, int top) {
 TFormConfig::TFormConfig(QWidget* parent)
     : TFormBaseDlg(parent), m_chkPass(new QCheckBox(QStringLiteral("登录需输入密码"), pnlClient())),
       m_edtPass(PasswordEdit(pnlClient(), "edtPass", 62)),
-      m_edtRePass(PasswordEdit(pnlClient(), "edtRePass", 100)) {
+      m_edtRePass(PasswordEdit(pnlClient(), "edtRePass", 100)),
+      m_chkNoNegative(new QCheckBox(QStringLiteral("不允许负库存"), pnlClient())) {
     setObjectName(QStringLiteral("TFormConfig"));
     setWindowTitle(QStringLiteral("软件设置"));
     m_chkPass->setObjectName(QStringLiteral("chkPass"));
     m_chkPass->setGeometry(30, 24, 200, 24);
     Caption(pnlClient(), "Label1", QStringLiteral("密码"), 62);
     Caption(pnlClient(), "Label2", QStringLiteral("再输入次"), 100);
+    m_chkNoNegative->setObjectName(QStringLiteral("chkNoNegative"));
+    m_chkNoNegative->setGeometry(30, 136, 200, 24);
     setFixedSize(290, 231);
     connect(m_chkPass, &QCheckBox::clicked, this, Guarded([this] { chkPassClick(); }));
 }
@@ -52,6 +55,7 @@ void TFormConfig::showEvent(QShowEvent* event) {
 
 void TFormConfig::FormShow() {
     m_chkPass->setChecked(gConfig->bPass);
+    m_chkNoNegative->setChecked(gConfig->bNoNegative);
     // The edits follow the box from the start: open for typing exactly when a password is asked for.
     chkPassClick();
 }
@@ -88,8 +92,10 @@ void TFormConfig::btnOKClick() {
     TConfig changed = *gConfig;
     changed.bPass = on;
     changed.PassWord = m_edtPass->text();
+    changed.bNoNegative = m_chkNoNegative->isChecked();
     try {
         changed.Save();
+        changed.SaveStockRules();
     } catch (...) {
         gConfig->LastSql = changed.LastSql;
         throw;

@@ -1,5 +1,5 @@
 #pragma once
-// The settings dialog: whether a login password is asked for, and which.
+// The settings dialog: whether a login password is asked for, and which; whether stock may go below zero.
 #include "common/BaseDlg.h"
 
 class QCheckBox;
@@ -12,6 +12,7 @@ public:
     QCheckBox* chkPass() const { return m_chkPass; }
     QLineEdit* edtPass() const { return m_edtPass; }
     QLineEdit* edtRePass() const { return m_edtRePass; }
+    QCheckBox* chkNoNegative() const { return m_chkNoNegative; }
 
     void FormShow();
     void chkPassClick();
@@ -24,6 +25,7 @@ private:
     QCheckBox* m_chkPass;
     QLineEdit* m_edtPass;
     QLineEdit* m_edtRePass;
+    QCheckBox* m_chkNoNegative;
     bool m_shown = false;
 };
 

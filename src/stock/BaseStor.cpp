@@ -7,6 +7,7 @@
 #include "data/MD.h"
 #include "goods/UntCustomer.h"
 #include "stock/StorList.h"
+#include "stock/UntStockRules.h"
 #include "tree/UntTree.h"
 
 #include <QComboBox>
@@ -178,6 +179,8 @@ void TFormBaseStor::CheckQuantities() {
 
 void TFormBaseStor::btnOKClick() {
     CheckQuantities();
+    // Refused before anything is booked; the typed quantities stay for the user to correct.
+    if (m_kind == TStorKind::Out) CheckStockOut(m_model->Rows(), m_model->Quantities());
     {
         TWaitingScope waiting(QStringLiteral("正在保存数据,请稍候..."));
         ExecSql(StorBookingBatch(m_kind, m_model->Rows(), m_model->Quantities()));

@@ -261,6 +261,26 @@ TEST_F(ConfigDialogTest, OpensWithTheStoredSettings) {
     });
 }
 
+TEST_F(ConfigDialogTest, NegativeStockIsAllowedUntilTheBoxIsChecked) {
+    EXPECT_EQ(Rows(QStringLiteral("select bNoNegative from SysSet")), QStringList("0"));
+    for (const bool on : {true, false}) {
+        Run([&](TFormConfig* form) {
+            EXPECT_EQ(form->chkNoNegative()->text(), QStringLiteral("不允许负库存"));
+            EXPECT_EQ(form->chkNoNegative()->isChecked(), !on);
+            form->chkNoNegative()->click();
+            form->btnOK()->click();
+        });
+        EXPECT_EQ(gConfig->bNoNegative, on);
+        EXPECT_EQ(Rows(QStringLiteral("select bNoNegative from SysSet")), QStringList(on ? "-1" : "0"));
+        TConfig read;
+        read.Load();
+        EXPECT_EQ(read.bNoNegative, on);
+    }
+    // Cancel keeps what is stored.
+    Run([](TFormConfig* form) { form->chkNoNegative()->click(); });
+    EXPECT_EQ(Rows(QStringLiteral("select bNoNegative from SysSet")), QStringList("0"));
+}
+
 TEST_F(ConfigDialogTest, AFirstPasswordIsSavedWithoutAskingForAnOldOne) {
     const int result = Run([&](TFormConfig* form) {
         form->chkPass()->click();

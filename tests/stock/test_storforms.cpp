@@ -154,6 +154,56 @@ TEST_F(StorFormTest, StockOutMayGoBelowZero) {
               QStringList({Guid(1) + "|-1", Guid(2) + "|5"}));
 }
 
+// With negative stock forbidden, a stock out leaving any goods below zero is refused whole, naming each.
+TEST_F(StorFormTest, ForbiddenNegativeStockRefusesTheStockOutBeforeBooking) {
+    ExecSql(QStringLiteral("update SysSet set bNoNegative=-1"));
+    Open<TFormStorOut>();
+    Type("A01", "4");
+    Type("A02", "5");
+    Type("B01", "1");
+    Type("C01", "-1"); // a return is never short
+    Confirm();
+    EXPECT_EQ(messages.Texts(), QStringList(QStringLiteral("不允许负库存,以下商品库存不足,不能出货:\n"
+                                                           "A02 雪碧: 现有库存 3, 出货数量 5\n"
+                                                           "B01 橙汁: 现有库存 0, 出货数量 1")));
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from StorOut")), QStringList("0"));
+    EXPECT_EQ(Stock(1), 10);
+    EXPECT_EQ(Stock(2), 3);
+    EXPECT_EQ(Stock(4), 7);
+    EXPECT_EQ(Model()->Quantities()[size_t(RowOf("A02"))], QStringLiteral("5"));
+    EXPECT_EQ(Model()->Quantities()[size_t(RowOf("B01"))], QStringLiteral("1"));
+
+    // Taking out exactly what is there leaves 0, which is allowed.
+    messages.Clear();
+    Type("A02", "3");
+    Type("B01", "0");
+    Confirm();
+    EXPECT_EQ(messages.Texts(), QStringList(QStringLiteral("出货成功!")));
+    EXPECT_EQ(Stock(1), 6);
+    EXPECT_EQ(Stock(2), 0);
+    EXPECT_EQ(Stock(4), 8);
+}
+
+// The stock checked is the file's, not the one shown when the list was filled.
+TEST_F(StorFormTest, ForbiddenNegativeStockReadsTheStockAtBooking) {
+    for (const bool forbidden : {true, false}) {
+        ExecSql(QStringLiteral("update SysSet set bNoNegative=?"), {forbidden ? -1 : 0});
+        ExecSql(QStringLiteral("update Customer set 库存=10 where GUID=?"), {Guid(1)});
+        Open<TFormStorOut>();
+        ExecSql(QStringLiteral("update Customer set 库存=2 where GUID=?"), {Guid(1)});
+        messages.Clear();
+        Type("A01", "3");
+        Confirm();
+        EXPECT_EQ(messages.Texts(),
+                  QStringList(forbidden ? QStringLiteral("不允许负库存,以下商品库存不足,不能出货:\n"
+                                                         "A01 可乐: 现有库存 2, 出货数量 3")
+                                        : QStringLiteral("出货成功!")))
+            << forbidden;
+        EXPECT_EQ(Stock(1), forbidden ? 2 : -1) << forbidden;
+        form.reset();
+    }
+}
+
 TEST_F(StorFormTest, TheCheckRefusesNothingToBook) {
     Open<TFormStorIn>();
     Type("A01", "5");
