@@ -73,13 +73,32 @@ QString AddColumnStep(sqlite3* db, const char* table, const QString& column, con
     return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3;").arg(QLatin1String(table), column, definition);
 }
 
+// 5 -> 6: goods get a minimum stock. A shop that made a user field of that name keeps its values: the text
+// column is renamed away, whole numbers move into the new column, any other text is kept in 备注, and the
+// field's definition goes, so the name is one column.
+QString MinStockStep(sqlite3* db) {
+    const QString drop = QStringLiteral("DELETE FROM AppTitle WHERE TitleName='最低库存';");
+    const QString add = QStringLiteral("ALTER TABLE Customer ADD COLUMN 最低库存 INTEGER DEFAULT 0;");
+    if (!HasColumn(db, "Customer", QStringLiteral("最低库存"))) return add + drop;
+    const QString old = QStringLiteral("trim(coalesce(bk_old_最低库存,''))");
+    const QString whole = QStringLiteral("(%1 GLOB '[0-9]*' AND NOT %1 GLOB '*[^0-9]*')").arg(old);
+    return QStringLiteral("ALTER TABLE Customer RENAME COLUMN 最低库存 TO bk_old_最低库存;") + add +
+           QStringLiteral(
+               "UPDATE Customer SET 最低库存=CAST(%1 AS INTEGER) WHERE %2;"
+               "UPDATE Customer SET 备注=coalesce(备注,'')||CASE WHEN coalesce(备注,'')='' THEN '' "
+               "ELSE ' ' END||'最低库存: '||%1 WHERE %1<>'' AND NOT %2;"
+               "ALTER TABLE Customer DROP COLUMN bk_old_最低库存;")
+               .arg(old, whole) +
+           drop;
+}
+
 } // namespace
 
 const QString& SchemaSql() {
     static const QString sql =
         QStringLiteral("CREATE TABLE Customer ("
                        " GUID VARCHAR(36), TypeID INTEGER DEFAULT 0, 商品编号 TEXT, 商品名称 TEXT,"
-                       " 库存 NUMBER DEFAULT 0, 备注 TEXT);"
+                       " 库存 NUMBER DEFAULT 0, 备注 TEXT, 最低库存 INTEGER DEFAULT 0);"
                        "CREATE INDEX Customer_GUID ON Customer(GUID);"
                        "CREATE INDEX Customer_TypeID ON Customer(TypeID);"
                        "CREATE TABLE CustomerType (SelfIndex INTEGER, ParentIndex INTEGER, TypeName TEXT);"
@@ -122,6 +141,7 @@ void UpgradeDataFile(sqlite3* db, int fromVersion) {
                        "WHERE NOT EXISTS (SELECT 1 FROM CustomerType WHERE SelfIndex=0);"),
         // 4 -> 5: the shop may forbid stock out of more than is in stock; files made before allowed it.
         AddColumnStep(db, "SysSet", QStringLiteral("bNoNegative"), QStringLiteral("BOOLEAN DEFAULT 0")),
+        MinStockStep(db),
     };
     constexpr int first = 1;
     constexpr int count = int(sizeof(steps) / sizeof(steps[0]));

@@ -68,3 +68,12 @@ void CheckStockOut(const std::vector<TStorRow>& rows, const std::vector<QString>
     const std::vector<TStockShortage> shortages = StockShortages(rows, quantities);
     if (!shortages.empty()) throw EAppError(StockShortageMessage(shortages));
 }
+
+QString LowStockListSql(int groupIndex) {
+    QString sql = QStringLiteral(
+        "select a.商品编号,a.商品名称,b.TypeName as 所属分组,a.库存,a.最低库存,"
+        "a.最低库存-coalesce(a.库存,0) as 缺货数量 from Customer a left join CustomerType b on "
+        "a.TypeID=b.SelfIndex where a.最低库存>0 and coalesce(a.库存,0)<a.最低库存 ");
+    if (groupIndex != 0) sql += QStringLiteral(" and a.TypeID=") + QString::number(groupIndex);
+    return sql + QStringLiteral(" order by 缺货数量 desc,a.商品编号 ");
+}

@@ -28,3 +28,8 @@ QString StockShortageMessage(const std::vector<TStockShortage>& shortages);
 
 // Refuses (EAppError) a stock out that would leave goods below zero when the shop forbids it.
 void CheckStockOut(const std::vector<TStorRow>& rows, const std::vector<QString>& quantities);
+
+// The reorder list: goods below their minimum stock, in the group (0 = every group; only the group's own
+// goods, as the goods page lists them), the largest shortage first. Goods without a group row are listed
+// too, so the list holds every goods record that "库存不足" counts.
+QString LowStockListSql(int groupIndex);

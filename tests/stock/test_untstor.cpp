@@ -167,6 +167,51 @@ TEST_F(SchemaUpgradeTest, AFileOfTheFourthFormatAllowsNegativeStockAfterItsUpgra
     EXPECT_FALSE(NegativeStockForbidden());
 }
 
+// A file of the fifth format, where the shop had made a user field "最低库存" as text.
+TEST_F(SchemaUpgradeTest, AUserFieldOfTheMinimumStockIsTakenOverWithItsValues) {
+    sqlite3* db = gDbAccess->Connection->Handle();
+    ASSERT_EQ(sqlite3_exec(db,
+                           "ALTER TABLE Customer DROP COLUMN 最低库存;"
+                           "ALTER TABLE Customer ADD COLUMN 最低库存 varchar(100);"
+                           "INSERT INTO AppTitle (TitleName,TitleType,TitleValues,Titlebt,Titlewy) "
+                           "VALUES ('产地',0,'',0,0),('最低库存',4,'',0,0);"
+                           "ALTER TABLE Customer ADD COLUMN 产地 varchar(100);"
+                           "INSERT INTO Customer (GUID,商品编号,库存,备注,最低库存,产地) VALUES "
+                           "('G1','A1',1,'','5','x'),('G2','A2',1,'',' 12 ',''),('G3','A3',1,'旧','abc',''),"
+                           "('G4','A4',1,null,'',''),('G5','A5',1,'',null,''),('G6','A6',1,'','-2','');"
+                           "UPDATE BkMeta SET value='5' WHERE key='schema_version'",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    gDbAccess->Connection->Close();
+    gDbAccess->Connect();
+    ASSERT_TRUE(gDbAccess->Connection->Connected());
+    EXPECT_EQ(Rows(QStringLiteral("select count(*),min(type) from pragma_table_info('Customer') "
+                                  "where name like '%最低库存%'")),
+              QStringList(QStringLiteral("1|INTEGER")));
+    EXPECT_EQ(Rows(QStringLiteral(
+                  "select 商品编号,最低库存,coalesce(备注,'<null>'),产地 from Customer order by GUID")),
+              (QStringList{"A1|5||x", "A2|12||", "A3|0|旧 最低库存: abc|", "A4|0|<null>|", "A5|0||",
+                           "A6|0|最低库存: -2|"}));
+    EXPECT_EQ(Rows(QStringLiteral("select TitleName from AppTitle")), QStringList(QStringLiteral("产地")));
+    EXPECT_EQ(Rows(QStringLiteral("select value from BkMeta where key='schema_version'")),
+              QStringList(QString::number(kDataFileFormat)));
+}
+
+TEST_F(SchemaUpgradeTest, AFileWithoutTheFieldGetsTheColumnWithNoMinimum) {
+    ExecSql(QStringLiteral("insert into Customer (GUID,商品编号) values ('G1','A1')"));
+    sqlite3* db = gDbAccess->Connection->Handle();
+    ASSERT_EQ(sqlite3_exec(db,
+                           "ALTER TABLE Customer DROP COLUMN 最低库存;"
+                           "UPDATE BkMeta SET value='5' WHERE key='schema_version'",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    gDbAccess->Connection->Close();
+    gDbAccess->Connect();
+    ASSERT_TRUE(gDbAccess->Connection->Connected());
+    EXPECT_EQ(Rows(QStringLiteral("select 商品编号,最低库存 from Customer")),
+              QStringList(QStringLiteral("A1|0")));
+}
+
 class StockRulesTest : public TDataFileTest {
 protected:
     void SetUp() override {
