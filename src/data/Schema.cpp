@@ -116,7 +116,7 @@ const QString& SchemaSql() {
             " iMonWeek INTEGER, ReDay INTEGER, AlamDate DATETIME, ReMark TEXT, bLook BOOLEAN DEFAULT 0);"
             "CREATE TABLE AlamContext (ID INTEGER PRIMARY KEY AUTOINCREMENT, ReMark TEXT);"
             "CREATE TABLE SysSet (bPass BOOLEAN DEFAULT 0, PassWord TEXT DEFAULT '', bNoNegative BOOLEAN "
-            "DEFAULT 0);"
+            "DEFAULT 0, BarCodeField TEXT DEFAULT '');"
             "CREATE TABLE ConnFile (ID INTEGER PRIMARY KEY AUTOINCREMENT, FileName TEXT, ReMark TEXT);") +
         AllDateTriggersSql() +
         QStringLiteral("INSERT INTO CustomerType (SelfIndex, ParentIndex, TypeName) VALUES (0, 0, '未分组');"
@@ -142,6 +142,8 @@ void UpgradeDataFile(sqlite3* db, int fromVersion) {
         // 4 -> 5: the shop may forbid stock out of more than is in stock; files made before allowed it.
         AddColumnStep(db, "SysSet", QStringLiteral("bNoNegative"), QStringLiteral("BOOLEAN DEFAULT 0")),
         MinStockStep(db),
+        // 6 -> 7: the user field the shop scans as its bar code; none in older files.
+        AddColumnStep(db, "SysSet", QStringLiteral("BarCodeField"), QStringLiteral("TEXT DEFAULT ''")),
     };
     constexpr int first = 1;
     constexpr int count = int(sizeof(steps) / sizeof(steps[0]));

@@ -30,3 +30,12 @@ int ShowAddGoods(int groupIndex, const QString& groupText) {
     dialog.SetGroup(groupIndex, groupText);
     return dialog.exec();
 }
+
+int ShowAddGoods(int groupIndex, const QString& groupText, const QString& code, QString& guid) {
+    TFormAddCustomer dialog;
+    dialog.SetGroup(groupIndex, groupText);
+    dialog.edtName()->setText(code);
+    const int result = dialog.exec();
+    if (result == QDialog::Accepted) guid = dialog.GoodsGuid;
+    return result;
+}

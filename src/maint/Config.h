@@ -3,6 +3,7 @@
 #include "common/BaseDlg.h"
 
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 
 class TFormConfig : public TFormBaseDlg {
@@ -13,6 +14,8 @@ public:
     QLineEdit* edtPass() const { return m_edtPass; }
     QLineEdit* edtRePass() const { return m_edtRePass; }
     QCheckBox* chkNoNegative() const { return m_chkNoNegative; }
+    // "条码字段": "(无)" or a user field.
+    QComboBox* cbbBarCode() const { return m_cbbBarCode; }
 
     void FormShow();
     void chkPassClick();
@@ -26,6 +29,7 @@ private:
     QLineEdit* m_edtPass;
     QLineEdit* m_edtRePass;
     QCheckBox* m_chkNoNegative;
+    QComboBox* m_cbbBarCode;
     bool m_shown = false;
 };
 

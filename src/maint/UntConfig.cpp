@@ -18,11 +18,13 @@ void TConfig::Load() {
         bPass = false;
         PassWord.clear();
         bNoNegative = false;
+        BarCodeField.clear();
         return;
     }
     bPass = rs->FieldByName(QStringLiteral("bPass")).AsBoolean();
     PassWord = rs->FieldByName(QStringLiteral("PassWord")).AsString();
     bNoNegative = rs->FieldByName(QStringLiteral("bNoNegative")).AsBoolean();
+    BarCodeField = rs->FieldByName(QStringLiteral("BarCodeField")).AsString();
 }
 
 void TConfig::Save() {
@@ -32,6 +34,6 @@ void TConfig::Save() {
 }
 
 void TConfig::SaveStockRules() {
-    ExecSql(QStringLiteral("update SysSet set bNoNegative=? "),
-            QVariantList{qlonglong(bNoNegative ? -1 : 0)});
+    ExecSql(QStringLiteral("update SysSet set bNoNegative=?,BarCodeField=? "),
+            QVariantList{qlonglong(bNoNegative ? -1 : 0), BarCodeField});
 }

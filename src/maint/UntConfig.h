@@ -8,6 +8,8 @@ public:
     QString PassWord;
     // A stock out that would leave goods below zero is refused.
     bool bNoNegative = false;
+    // The user field scanned as bar code besides 商品编号; empty: none.
+    QString BarCodeField;
     // The statement Load or Save built last.
     QString LastSql;
 
