@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -207,27 +208,33 @@ void TFormBaseStor::reject() {
 void TFormBaseStor::BuildScanBox() {
     // The scan box sits in the heading band, at its right, with its line of news below it.
     auto* band = new QHBoxLayout(m_lblTitle);
-    band->setContentsMargins(8, 2, 8, 2);
+    band->setContentsMargins(8, 3, 8, 3);
     band->addStretch(1);
     auto* column = new QVBoxLayout;
-    column->setSpacing(1);
+    column->setSpacing(2);
     auto* row = new QHBoxLayout;
     auto* label = new QLabel(QStringLiteral("扫码:"), m_lblTitle);
     label->setObjectName(QStringLiteral("lblScan"));
     m_edtScan = new QLineEdit(m_lblTitle);
     m_edtScan->setObjectName(QStringLiteral("edtScan"));
-    m_edtScan->setFixedWidth(150);
+    m_edtScan->setFixedSize(150, 22);
     m_edtScan->setToolTip(QStringLiteral("扫描条码或输入商品编号后回车; \"数量*条码\" 一次记多件"));
     m_btnNewGoods = new QPushButton(QStringLiteral("新建商品"), m_lblTitle);
     m_btnNewGoods->setObjectName(QStringLiteral("btnNewGoods"));
     m_btnNewGoods->setAutoDefault(false);
+    m_btnNewGoods->setFixedHeight(22);
     m_btnNewGoods->hide();
     m_lblScanInfo = new QLabel(m_lblTitle);
     m_lblScanInfo->setObjectName(QStringLiteral("lblScanInfo"));
     // A fixed size: the news of every scan changes the text, never the band's layout.
-    m_lblScanInfo->setFixedSize(300, 18);
+    m_lblScanInfo->setFixedSize(300, 17);
+    // The dialog's own font, set explicitly: a font equal to the parent's would be taken from the heading.
+    QFont plain = font();
+    plain.setFamily(plain.family());
+    plain.setPointSizeF(QFontInfo(plain).pointSizeF());
     for (QWidget* w : std::initializer_list<QWidget*>{label, m_edtScan, m_btnNewGoods, m_lblScanInfo})
-        w->setFont(font()); // not the heading's
+        w->setFont(plain);
+    row->addStretch(1);
     row->addWidget(label);
     row->addWidget(m_edtScan);
     row->addWidget(m_btnNewGoods);
