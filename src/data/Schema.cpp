@@ -56,13 +56,49 @@ QString OwnFunctionsStep() {
     return sql + AllDateTriggersSql();
 }
 
+// Whether a table has a column; upgrade steps that add one skip it where the file already has it.
+bool HasColumn(sqlite3* db, const char* table, const QString& column) {
+    const QByteArray sql = QByteArray("SELECT 1 FROM pragma_table_info('") + table + "') WHERE name=?";
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK) return false;
+    const QByteArray name = column.toUtf8();
+    sqlite3_bind_text(stmt, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    const bool found = sqlite3_step(stmt) == SQLITE_ROW;
+    sqlite3_finalize(stmt);
+    return found;
+}
+
+QString AddColumnStep(sqlite3* db, const char* table, const QString& column, const QString& definition) {
+    if (HasColumn(db, table, column)) return QString();
+    return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3;").arg(QLatin1String(table), column, definition);
+}
+
+// 5 -> 6: goods get a minimum stock. A shop that made a user field of that name keeps its values: the text
+// column is renamed away, whole numbers move into the new column, any other text is kept in 备注, and the
+// field's definition goes, so the name is one column.
+QString MinStockStep(sqlite3* db) {
+    const QString drop = QStringLiteral("DELETE FROM AppTitle WHERE TitleName='最低库存';");
+    const QString add = QStringLiteral("ALTER TABLE Customer ADD COLUMN 最低库存 INTEGER DEFAULT 0;");
+    if (!HasColumn(db, "Customer", QStringLiteral("最低库存"))) return add + drop;
+    const QString old = QStringLiteral("trim(coalesce(bk_old_最低库存,''))");
+    const QString whole = QStringLiteral("(%1 GLOB '[0-9]*' AND NOT %1 GLOB '*[^0-9]*')").arg(old);
+    return QStringLiteral("ALTER TABLE Customer RENAME COLUMN 最低库存 TO bk_old_最低库存;") + add +
+           QStringLiteral(
+               "UPDATE Customer SET 最低库存=CAST(%1 AS INTEGER) WHERE %2;"
+               "UPDATE Customer SET 备注=coalesce(备注,'')||CASE WHEN coalesce(备注,'')='' THEN '' "
+               "ELSE ' ' END||'最低库存: '||%1 WHERE %1<>'' AND NOT %2;"
+               "ALTER TABLE Customer DROP COLUMN bk_old_最低库存;")
+               .arg(old, whole) +
+           drop;
+}
+
 } // namespace
 
 const QString& SchemaSql() {
     static const QString sql =
         QStringLiteral("CREATE TABLE Customer ("
                        " GUID VARCHAR(36), TypeID INTEGER DEFAULT 0, 商品编号 TEXT, 商品名称 TEXT,"
-                       " 库存 NUMBER DEFAULT 0, 备注 TEXT);"
+                       " 库存 NUMBER DEFAULT 0, 备注 TEXT, 最低库存 INTEGER DEFAULT 0);"
                        "CREATE INDEX Customer_GUID ON Customer(GUID);"
                        "CREATE INDEX Customer_TypeID ON Customer(TypeID);"
                        "CREATE TABLE CustomerType (SelfIndex INTEGER, ParentIndex INTEGER, TypeName TEXT);"
@@ -79,7 +115,8 @@ const QString& SchemaSql() {
             "CREATE TABLE Alam (ID INTEGER PRIMARY KEY AUTOINCREMENT, iHour INTEGER, iMinute INTEGER,"
             " iMonWeek INTEGER, ReDay INTEGER, AlamDate DATETIME, ReMark TEXT, bLook BOOLEAN DEFAULT 0);"
             "CREATE TABLE AlamContext (ID INTEGER PRIMARY KEY AUTOINCREMENT, ReMark TEXT);"
-            "CREATE TABLE SysSet (bPass BOOLEAN DEFAULT 0, PassWord TEXT DEFAULT '');"
+            "CREATE TABLE SysSet (bPass BOOLEAN DEFAULT 0, PassWord TEXT DEFAULT '', bNoNegative BOOLEAN "
+            "DEFAULT 0, BarCodeField TEXT DEFAULT '');"
             "CREATE TABLE ConnFile (ID INTEGER PRIMARY KEY AUTOINCREMENT, FileName TEXT, ReMark TEXT);") +
         AllDateTriggersSql() +
         QStringLiteral("INSERT INTO CustomerType (SelfIndex, ParentIndex, TypeName) VALUES (0, 0, '未分组');"
@@ -93,7 +130,7 @@ void CreateDataFile(const QString& path) {
 
 void UpgradeDataFile(sqlite3* db, int fromVersion) {
     // Each step brings a file of one format to the next; all of them and the new number in one transaction.
-    static const QString steps[] = {
+    const QString steps[] = {
         // 1 -> 2: the movements are joined to their goods by GUID.
         QStringLiteral("CREATE INDEX IF NOT EXISTS StorIn_GUID ON StorIn(GUID);"
                        "CREATE INDEX IF NOT EXISTS StorOut_GUID ON StorOut(GUID);"
@@ -102,6 +139,11 @@ void UpgradeDataFile(sqlite3* db, int fromVersion) {
         // 3 -> 4: goods without a group are listed through the root row, which clearing used to delete.
         QStringLiteral("INSERT INTO CustomerType (SelfIndex, ParentIndex, TypeName) SELECT 0, 0, '未分组' "
                        "WHERE NOT EXISTS (SELECT 1 FROM CustomerType WHERE SelfIndex=0);"),
+        // 4 -> 5: the shop may forbid stock out of more than is in stock; files made before allowed it.
+        AddColumnStep(db, "SysSet", QStringLiteral("bNoNegative"), QStringLiteral("BOOLEAN DEFAULT 0")),
+        MinStockStep(db),
+        // 6 -> 7: the user field the shop scans as its bar code; none in older files.
+        AddColumnStep(db, "SysSet", QStringLiteral("BarCodeField"), QStringLiteral("TEXT DEFAULT ''")),
     };
     constexpr int first = 1;
     constexpr int count = int(sizeof(steps) / sizeof(steps[0]));

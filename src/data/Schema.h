@@ -12,7 +12,7 @@ const QString& SchemaSql();
 void CreateDataFile(const QString& path);
 
 // The format of the data files this program makes; older files are brought to it once, at connect.
-constexpr int kDataFileFormat = 4;
+constexpr int kDataFileFormat = 7;
 // Brings an open data file of format fromVersion to kDataFileFormat in one transaction; throws EEngineError
 // with the engine's text and leaves the file as it was when a step fails.
 void UpgradeDataFile(sqlite3* db, int fromVersion);
