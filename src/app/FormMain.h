@@ -54,6 +54,7 @@ public:
     TAlamCommands* Alams = nullptr; // owned by the reminder page
 
     QTimer* tmrHint() const { return m_tmrHint; }
+    const THintTicker& HintTicker() const { return m_hintTicker; }
     QTimer* tmr1() const { return m_tmr1; }
 
     // Handlers; each runs its body under the application-wide error handler.

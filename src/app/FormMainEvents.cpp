@@ -65,6 +65,9 @@ void TFormMain::FormShow() {
         NoteTree->LoadGroups();
         GoodsBrowser->FillQueryItems();
         GoodsBrowser->QueryGoods();
+        // What must be reordered is said at start, where the owner looks first.
+        if (const int n = GoodsBrowser->LowStockCount(); n > 0)
+            m_hintTicker.SetHint(QStringLiteral("有%1种商品库存不足,请点“库存预警”查看").arg(n));
         Alams->FillList(0); // the view "全部提醒"
         if (!m_chk1->isChecked() && IsAutoStart(AppTitle(), QCoreApplication::applicationFilePath())) {
             m_chk1->setChecked(true);

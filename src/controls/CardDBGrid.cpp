@@ -174,16 +174,30 @@ QColor TCardDBGrid::SelectionColor() const {
     return palette().color(QPalette::Active, QPalette::Highlight);
 }
 
+void TCardDBGrid::SetRowMark(std::function<bool(int)> mark) {
+    m_rowMark = std::move(mark);
+    viewport()->update();
+}
+
+QColor TCardDBGrid::RowBackground(int row, bool selected) const {
+    if (RowMarked(row)) return selected ? QColor(176, 0, 0) : QColor(255, 199, 206);
+    return selected ? SelectionColor() : RecordColor(row + 1);
+}
+
+QColor TCardDBGrid::RowTextColor(int row, bool selected) const {
+    if (RowMarked(row)) return selected ? QColor(Qt::white) : QColor(156, 0, 6);
+    return palette().color(selected ? QPalette::HighlightedText : QPalette::Text);
+}
+
 void TCardDBGrid::DrawStripedCell(QPainter* painter, const QStyleOptionViewItem& option,
                                   const QModelIndex& index) const {
     QStyleOptionViewItem opt(option);
     const bool selected = (opt.state & QStyle::State_Selected) && hasFocus();
     // Stripes follow the record number, so a record keeps its colour however the view scrolls.
-    painter->fillRect(opt.rect, selected ? SelectionColor() : RecordColor(index.row() + 1));
+    painter->fillRect(opt.rect, RowBackground(index.row(), selected));
     opt.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
     opt.backgroundBrush = Qt::NoBrush;
-    opt.palette.setColor(QPalette::Text,
-                         palette().color(selected ? QPalette::HighlightedText : QPalette::Text));
+    opt.palette.setColor(QPalette::Text, RowTextColor(index.row(), selected));
     // Text sits 2 pixels from the cell's edges, the room FitColumnWidths leaves ("+ 4"); the style's own
     // margin is wider and cut fitted values such as 13-digit bar codes short with "…".
     const int extra = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, &opt, this) + 1 - kCellTextInset;

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QPointer>
 #include <QTableView>
+#include <functional>
 
 class TGridModel;
 class TResultSet;
@@ -55,6 +56,14 @@ public:
     QColor RecordColor(int recNo) const;
     // The background of the selected row.
     QColor SelectionColor() const;
+    // Rows the owner marks as needing attention (row in the current order), e.g. goods short of their
+    // minimum; they are painted in the warning colours. An empty function marks none.
+    void SetRowMark(std::function<bool(int row)> mark);
+    bool RowMarked(int row) const { return m_rowMark && m_rowMark(row); }
+    // A cell's background and text colour: stripe, selection or warning. A marked row stays marked when
+    // selected, dark red with white text, so it is told apart and still read.
+    QColor RowBackground(int row, bool selected) const;
+    QColor RowTextColor(int row, bool selected) const;
     // Paints one data cell: stripe or selection background, the text, the two cell lines.
     void DrawStripedCell(QPainter* painter, const QStyleOptionViewItem& option,
                          const QModelIndex& index) const;
@@ -73,6 +82,7 @@ private:
     QPointer<TDataSource> m_source;
     QMetaObject::Connection m_sourceChanged;
     QMetaObject::Connection m_sourceDestroyed;
+    std::function<bool(int)> m_rowMark;
     bool m_following = false; // the grid is catching up with its result set
     QColor m_oddColor;
     QColor m_evenColor{255, 251, 240};

@@ -2,6 +2,7 @@
 
 #include "common/UException.h"
 #include "data/DateSql.h"
+#include "data/DbBackend.h"
 #include "data/Engine.h"
 #include "data/MD.h"
 
@@ -52,6 +53,44 @@ QString OwnFunctionsStep() {
                MovementIndexesSql(name);
     }
     return sql + AllDateTriggersSql();
+}
+
+// Upgrade steps that add a column skip it where the file already has it.
+QString AddColumnStep(ICatalog& catalog, const char* table, const QString& column,
+                      const QString& definition) {
+    if (catalog.HasColumn(QLatin1String(table), column)) return QString();
+    return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3;").arg(QLatin1String(table), column, definition);
+}
+
+// 4 -> 5: the shop may forbid stock out of more than is in stock; files made before allowed it.
+QString NoNegativeStep(ICatalog& catalog) {
+    return AddColumnStep(catalog, "SysSet", QStringLiteral("bNoNegative"),
+                         QStringLiteral("BOOLEAN DEFAULT 0"));
+}
+
+// 5 -> 6: goods get a minimum stock. A shop that made a user field of that name keeps its values: the text
+// column is renamed away, whole numbers move into the new column, any other text is kept in 备注, and the
+// field's definition goes, so the name is one column.
+QString MinStockStep(ICatalog& catalog) {
+    const QString drop = QStringLiteral("DELETE FROM AppTitle WHERE TitleName='最低库存';");
+    const QString add = QStringLiteral("ALTER TABLE Customer ADD COLUMN 最低库存 INTEGER DEFAULT 0;");
+    if (!catalog.HasColumn(QStringLiteral("Customer"), QStringLiteral("最低库存"))) return add + drop;
+    const QString old = QStringLiteral("trim(coalesce(bk_old_最低库存,''))");
+    const QString whole = QStringLiteral("(%1 GLOB '[0-9]*' AND NOT %1 GLOB '*[^0-9]*')").arg(old);
+    return QStringLiteral("ALTER TABLE Customer RENAME COLUMN 最低库存 TO bk_old_最低库存;") + add +
+           QStringLiteral(
+               "UPDATE Customer SET 最低库存=CAST(%1 AS INTEGER) WHERE %2;"
+               "UPDATE Customer SET 备注=coalesce(备注,'')||CASE WHEN coalesce(备注,'')='' THEN '' "
+               "ELSE ' ' END||'最低库存: '||%1 WHERE %1<>'' AND NOT %2;"
+               "ALTER TABLE Customer DROP COLUMN bk_old_最低库存;")
+               .arg(old, whole) +
+           drop;
+}
+
+// 6 -> 7: the user field the shop scans as its bar code; none in older files.
+QString BarCodeFieldStep(ICatalog& catalog) {
+    return AddColumnStep(catalog, "SysSet", QStringLiteral("BarCodeField"),
+                         QStringLiteral("TEXT DEFAULT ''"));
 }
 
 // The date triggers of the first format, in the program's own functions (made anew in SQLite's own by the
@@ -124,8 +163,15 @@ const std::vector<TSchemaStep>& SchemaSteps() {
         // Goods without a group are listed through the root row, which clearing used to delete.
         {4, "INSERT INTO CustomerType (SelfIndex, ParentIndex, TypeName) SELECT 0, 0, '未分组' "
             "WHERE NOT EXISTS (SELECT 1 FROM CustomerType WHERE SelfIndex=0);"},
+        {5, nullptr, NoNegativeStep},
+        {6, nullptr, MinStockStep},
+        {7, nullptr, BarCodeFieldStep},
     };
     return steps;
+}
+
+QString StepSql(const TSchemaStep& step, ICatalog& catalog) {
+    return step.build ? step.build(catalog) : QString::fromUtf8(step.sqlite);
 }
 
 void CreateDataFile(const QString& path) {

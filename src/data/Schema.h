@@ -5,14 +5,21 @@
 #include <QString>
 #include <vector>
 
+class ICatalog;
+
 struct TSchemaStep {
     int version;        // the format the step brings a database to
     const char* sqlite; // the step as SQLite statements separated by ";"
+    // A step that depends on what the database already holds: its statements, built from the catalogue
+    // before the upgrade's transaction runs (sqlite is then null).
+    QString (*build)(ICatalog& catalog) = nullptr;
 };
+// The statements of a step for the database catalog describes.
+QString StepSql(const TSchemaStep& step, ICatalog& catalog);
 const std::vector<TSchemaStep>& SchemaSteps();
 
 // Makes a new, empty data file at path with the program's password. Refuses an existing path.
 void CreateDataFile(const QString& path);
 
 // The format of the data files this program makes: the last step's.
-constexpr int kDataFileFormat = 4;
+constexpr int kDataFileFormat = 7;

@@ -16,11 +16,12 @@ TFormAddCustomer::TFormAddCustomer(QWidget* parent) : TFormBaseCustomer(parent) 
 void TFormAddCustomer::btnOKClick() {
     TDIYPanel::CheckRequired(m_pnlDIY);
     TDIYPanel::CheckUnique(m_pnlDIY, QStringLiteral("0"), false);
+    const int minStock = MinStock();
     QString columns, values;
     TDIYPanel::InsertLists(m_pnlDIY, columns, values);
     LastSql =
         GoodsInsertSql(GoodsGuid, GroupIndex, m_edtName->text(), m_edtTel->text(), Remark(), columns, values);
-    ExecSql(LastSql);
+    ExecSql({{LastSql, {}}, MinStockStatement(GoodsGuid, minStock)});
     accept();
 }
 
@@ -28,4 +29,13 @@ int ShowAddGoods(int groupIndex, const QString& groupText) {
     TFormAddCustomer dialog;
     dialog.SetGroup(groupIndex, groupText);
     return dialog.exec();
+}
+
+int ShowAddGoods(int groupIndex, const QString& groupText, const QString& code, QString& guid) {
+    TFormAddCustomer dialog;
+    dialog.SetGroup(groupIndex, groupText);
+    dialog.edtName()->setText(code);
+    const int result = dialog.exec();
+    if (result == QDialog::Accepted) guid = dialog.GoodsGuid;
+    return result;
 }

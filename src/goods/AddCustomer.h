@@ -16,3 +16,5 @@ public:
 
 // Opens the new-goods dialog with a group preset; QDialog::Accepted when a record was stored.
 int ShowAddGoods(int groupIndex, const QString& groupText);
+// The same with 商品编号 filled in (a code scanned but not found); guid receives the new record's key.
+int ShowAddGoods(int groupIndex, const QString& groupText, const QString& code, QString& guid);

@@ -2,6 +2,7 @@
 
 #include "common/UException.h"
 #include "controls/CardEdtBut.h"
+#include "controls/CardFloatIntEdit.h"
 #include "fields/DIYPanel.h"
 #include "tree/ViewCustomerType.h"
 
@@ -54,9 +55,16 @@ TFormBaseCustomer::TFormBaseCustomer(QWidget* parent) : TFormBaseDlg(parent) {
     AddLabel("lblRemark", QStringLiteral("备注"), 2, 258, 56);
     m_mmoRemark = new QPlainTextEdit(m_tsBase);
     m_mmoRemark->setObjectName(QStringLiteral("mmoRemark"));
-    m_mmoRemark->setGeometry(62, 256, 520, 97);
+    m_mmoRemark->setGeometry(62, 256, 380, 97);
     m_mmoRemark->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_mmoRemark->setTabChangesFocus(true);
+
+    AddLabel("lblMinStock", QStringLiteral("最低库存"), 446, 258, 72);
+    m_edtMinStock = new TCardFloatIntEdit(m_tsBase);
+    m_edtMinStock->setObjectName(QStringLiteral("edtMinStock"));
+    m_edtMinStock->SetTextType(TTextType::IntegerText);
+    m_edtMinStock->setGeometry(522, 256, 69, 21);
+    m_edtMinStock->setToolTip(QStringLiteral("库存低于此数时在商品列表中提示,0 表示不提示"));
 
     // The user fields current at this moment.
     TDIYPanel::Build(m_pnlDIY);
@@ -65,7 +73,7 @@ TFormBaseCustomer::TFormBaseCustomer(QWidget* parent) : TFormBaseDlg(parent) {
     QList<QWidget*> order{m_edtTel, m_EdtGoup, m_edtName};
     for (QWidget* child : m_pnlDIY->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         if (child->focusPolicy() != Qt::NoFocus) order << child;
-    order << m_mmoRemark;
+    order << m_mmoRemark << m_edtMinStock;
     for (int i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -85,6 +93,18 @@ void TFormBaseCustomer::SetGroup(int index, const QString& text) {
 
 QString TFormBaseCustomer::Remark() const {
     return m_mmoRemark->toPlainText();
+}
+
+int TFormBaseCustomer::MinStock() const {
+    const QString text = m_edtMinStock->text().trimmed();
+    if (text.isEmpty()) return 0;
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || value < 0) {
+        m_edtMinStock->setFocus();
+        throw EAppError(QStringLiteral("最低库存必须是不小于0的整数!"));
+    }
+    return value;
 }
 
 void TFormBaseCustomer::EdtGoupButClick() {

@@ -7,6 +7,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QTabWidget;
 class TCardEdtBut;
+class TCardFloatIntEdit;
 
 class TFormBaseCustomer : public TFormBaseDlg {
     Q_OBJECT
@@ -23,6 +24,10 @@ public:
     QLineEdit* edtTel() const { return m_edtTel; }   // 商品名称
     QWidget* pnlDIY() const { return m_pnlDIY; }     // the user fields
     QPlainTextEdit* mmoRemark() const { return m_mmoRemark; }
+    TCardFloatIntEdit* edtMinStock() const { return m_edtMinStock; } // 最低库存
+
+    // The minimum stock as typed: empty counts as 0 (no minimum); below 0 is refused with the focus there.
+    int MinStock() const;
 
     void SetGroup(int index, const QString& text);
     QString Remark() const;
@@ -44,4 +49,5 @@ protected:
     QLineEdit* m_edtTel = nullptr;
     QWidget* m_pnlDIY = nullptr;
     QPlainTextEdit* m_mmoRemark = nullptr;
+    TCardFloatIntEdit* m_edtMinStock = nullptr;
 };

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -35,6 +36,11 @@ TGoodsBrowser::TGoodsBrowser(TGoodsPage* page, TCardTree* tree)
     m_grid->SetGridEvenColor(QColor(255, 251, 240));
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     page->pnlGrid()->layout()->addWidget(m_grid);
+    m_grid->SetRowMark([this](int row) {
+        const TResultSet* rows = m_grid->DataSet();
+        return !m_short.isEmpty() && rows && row < rows->RecordCount() &&
+               m_short.contains(rows->Text(row, 0));
+    });
 
     connect(m_grid, &QWidget::customContextMenuRequested, this, Guarded([this](const QPoint& pos) {
                 m_page->pmCustomer()->popup(m_grid->viewport()->mapToGlobal(pos));
@@ -85,7 +91,21 @@ void TGoodsBrowser::ShowCountAndStock() {
     bar->AddPanel(StockTotal().ToString(), 80, Qt::AlignLeft);
 }
 
+void TGoodsBrowser::ShowLowStock() {
+    TResultSet rs(gDbAccess->Connection);
+    gDbAccess->OpenInto(&rs, LowStockSql());
+    QSet<QString> found;
+    for (int r = 0, n = rs.RecordCount(); r < n; ++r)
+        found.insert(rs.Text(r, 0));
+    rs.Close();
+    m_short = std::move(found);
+    m_page->statLow()->setText(QStringLiteral("库存不足: %1").arg(m_short.size()));
+    m_grid->viewport()->update();
+}
+
 void TGoodsBrowser::ShowTotals() {
+    // Every query, booking and edit ends here, so the short goods follow them all.
+    ShowLowStock();
     TStatusPanels* bar = m_page->stat1();
     bar->ClearPanels();
     ShowCountAndStock();

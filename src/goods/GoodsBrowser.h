@@ -4,6 +4,8 @@
 #include "common/Currency.h"
 
 #include <QObject>
+#include <QSet>
+#include <QString>
 
 class TCardDBGrid;
 class TCardTree;
@@ -24,6 +26,9 @@ public:
     void QueryGoods();
     void ShowTotals();
     void ShowCountAndStock();
+    // Reads which goods are below their minimum stock: their rows are marked and "库存不足: N" counts them.
+    void ShowLowStock();
+    int LowStockCount() const { return int(m_short.size()); }
     // Reads the listed goods again after their stock was booked elsewhere, on the same record and at the
     // same scroll position; then the totals.
     void ShowBookedStock();
@@ -52,4 +57,5 @@ private:
     TCardTree* m_tree;
     TCardDBGrid* m_grid;
     int m_queriedGroup = -1;
+    QSet<QString> m_short; // GUIDs of the goods below their minimum stock
 };

@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
@@ -37,6 +38,8 @@ TGoodsPage::TGoodsPage(QWidget* parent) : QWidget(parent) {
     m_btn6 = AddToolButton("btn6", QStringLiteral("商品盘点"), QStyle::SP_DialogApplyButton);
     m_toolBar1->addSeparator();
     m_btn8 = AddToolButton("btn8", QStringLiteral("进出货查询"), QStyle::SP_FileDialogContentsView);
+    m_toolBar1->addSeparator();
+    m_btnLowStock = AddToolButton("btnLowStock", QStringLiteral("库存预警"), QStyle::SP_MessageBoxWarning);
     layout->addWidget(m_toolBar1);
 
     m_splitter1 = new QSplitter(Qt::Horizontal, this);
@@ -110,7 +113,19 @@ void TGoodsPage::BuildRight() {
     QPalette cream = m_stat1->palette();
     cream.setColor(QPalette::Window, QColor(255, 251, 240));
     m_stat1->setPalette(cream);
-    layout->addWidget(m_stat1);
+    m_statLow = new QLabel(QStringLiteral("库存不足: 0"), right);
+    m_statLow->setObjectName(QStringLiteral("statLow"));
+    m_statLow->setAutoFillBackground(true);
+    m_statLow->setPalette(cream);
+    m_statLow->setFrameShape(QFrame::Panel);
+    m_statLow->setFrameShadow(QFrame::Sunken);
+    m_statLow->setMinimumWidth(100);
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->setSpacing(0);
+    bar->addWidget(m_stat1, 1);
+    bar->addWidget(m_statLow);
+    layout->addLayout(bar);
 
     m_grp1 = new QGroupBox(QStringLiteral("快速查找"), right);
     m_grp1->setObjectName(QStringLiteral("grp1"));

@@ -6,6 +6,7 @@
 
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -27,6 +28,7 @@ public:
     QToolButton* btn4() const { return m_btn4; }                 // 商品出货
     QToolButton* btn6() const { return m_btn6; }                 // 商品盘点
     QToolButton* btn8() const { return m_btn8; }                 // 进出货查询
+    QToolButton* btnLowStock() const { return m_btnLowStock; }   // 库存预警
 
     QTreeWidget* tv1() const { return m_tv1; }
     TStatusPanels* statHint() const { return m_statHint; }
@@ -34,6 +36,8 @@ public:
     // The place of the goods grid DBGrid1: an empty container with a vertical layout.
     QWidget* pnlGrid() const { return m_pnlGrid; }
     TStatusPanels* stat1() const { return m_stat1; }
+    // "库存不足: N", beside the totals: goods of the whole file below their minimum stock.
+    QLabel* statLow() const { return m_statLow; }
 
     QGroupBox* grp1() const { return m_grp1; }
     QComboBox* cbbQuery() const { return m_cbbQuery; }
@@ -65,11 +69,13 @@ private:
     QToolButton* m_btn4 = nullptr;
     QToolButton* m_btn6 = nullptr;
     QToolButton* m_btn8 = nullptr;
+    QToolButton* m_btnLowStock = nullptr;
     QSplitter* m_splitter1 = nullptr;
     QTreeWidget* m_tv1 = nullptr;
     TStatusPanels* m_statHint = nullptr;
     QWidget* m_pnlGrid = nullptr;
     TStatusPanels* m_stat1 = nullptr;
+    QLabel* m_statLow = nullptr;
     QGroupBox* m_grp1 = nullptr;
     QComboBox* m_cbbQuery = nullptr;
     QLineEdit* m_edtQuery = nullptr;

@@ -2,6 +2,7 @@
 
 #include "common/UException.h"
 #include "controls/CardEdtBut.h"
+#include "controls/CardFloatIntEdit.h"
 #include "data/MD.h"
 #include "fields/DIYPanel.h"
 #include "goods/UntCustomer.h"
@@ -22,6 +23,7 @@ void TFormModCustomer::FormShow() {
     m_edtName->setText(gCustomer->GoodsCode);
     m_edtTel->setText(gCustomer->GoodsName);
     m_mmoRemark->setPlainText(gCustomer->GoodsRemark);
+    m_edtMinStock->setText(QString::number(gCustomer->MinStock));
     gDbAccess->OpenQuery(QStringLiteral("select * from Customer where [GUID]='%1' ").arg(GoodsGuid));
     TDIYPanel::Fill(m_pnlDIY, *gDbAccess->QueryData);
 }
@@ -38,9 +40,10 @@ void TFormModCustomer::showEvent(QShowEvent* event) {
 void TFormModCustomer::btnOKClick() {
     TDIYPanel::CheckRequired(m_pnlDIY);
     TDIYPanel::CheckUnique(m_pnlDIY, GoodsGuid, true);
+    const int minStock = MinStock();
     LastSql = GoodsUpdateSql(GoodsGuid, GroupIndex, m_edtName->text(), m_edtTel->text(), Remark(),
                              TDIYPanel::UpdateList(m_pnlDIY));
-    ExecSql(LastSql);
+    ExecSql({{LastSql, {}}, MinStockStatement(GoodsGuid, minStock)});
     accept();
 }
 

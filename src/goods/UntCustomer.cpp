@@ -43,6 +43,7 @@ void TCustomer::LoadGoods(const QString& guid) {
     GoodsCode = found ? q->FieldByName(QStringLiteral("商品编号")).AsString() : QString();
     GoodsName = found ? q->FieldByName(QStringLiteral("商品名称")).AsString() : QString();
     GoodsRemark = found ? q->FieldByName(QStringLiteral("备注")).AsString() : QString();
+    MinStock = found ? q->FieldByName(QStringLiteral("最低库存")).AsInteger() : 0;
     GroupText = GroupName(TypeID);
 }
 
@@ -93,6 +94,10 @@ QString GoodsSelectSql(const QString& fieldNames, int groupIndex, const QString&
     return sql;
 }
 
+TBoundStatement MinStockStatement(const QString& guid, int minStock) {
+    return {QStringLiteral("update Customer set 最低库存=? where GUID=?"), {minStock, guid}};
+}
+
 QString LikeContainsSql(const QString& text) {
     QString escaped;
     escaped.reserve(text.size() + 4);
@@ -102,6 +107,10 @@ QString LikeContainsSql(const QString& text) {
         escaped += c;
     }
     return QStringLiteral(" like '%") + QuotedSql(escaped) + QStringLiteral("%' escape '\\'");
+}
+
+QString LowStockSql() {
+    return QStringLiteral("select GUID from Customer where 最低库存>0 and coalesce(库存,0)<最低库存 ");
 }
 
 TCurrency StockTotal() {

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 class TResultSet;
+struct TBoundStatement;
 
 class TCustomer {
 public:
@@ -15,6 +16,7 @@ public:
     QString GoodsCode;
     QString GoodsName;
     QString GoodsRemark;
+    int MinStock = 0; // 最低库存; 0 = no minimum
     QString LastSql;
 
     // Empties items, then "商品编号", "商品名称" and every user field name in stored order.
@@ -40,6 +42,9 @@ QString GoodsInsertSql(const QString& guid, int groupIndex, const QString& code,
 QString GoodsUpdateSql(const QString& guid, int groupIndex, const QString& code, const QString& name,
                        const QString& remark, const QString& updateList);
 
+// Sets a goods record's minimum stock (0 = none); run in the batch that saves the record.
+TBoundStatement MinStockStatement(const QString& guid, int minStock);
+
 // " like '%text%' escape '\'": matches values that hold the text as typed, its "%", "_" and "\" included,
 // in any letter case; single quotes are doubled.
 QString LikeContainsSql(const QString& text);
@@ -49,6 +54,9 @@ QString LikeContainsSql(const QString& text);
 // single quotes are doubled; queryItem is a column name taken from the page's list and goes in as it is.
 QString GoodsSelectSql(const QString& fieldNames, int groupIndex, const QString& queryItem,
                        const QString& queryText);
+
+// Goods of the whole file whose stock is below their minimum (a minimum of 0 is none; no stock counts 0).
+QString LowStockSql();
 
 // The stock of all goods in the file, whatever is shown: "select sum(库存) from Customer "; 0 without goods.
 TCurrency StockTotal();

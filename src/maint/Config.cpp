@@ -1,13 +1,16 @@
 #include "maint/Config.h"
 
 #include "common/UException.h"
+#include "fields/UntTitle.h"
 #include "maint/Pass.h"
 #include "maint/UntConfig.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QShowEvent>
+#include <algorithm>
 
 namespace {
 
@@ -30,13 +33,20 @@ void Caption(QWidget* parent, const char* name, const QString& text, int top) {
 TFormConfig::TFormConfig(QWidget* parent)
     : TFormBaseDlg(parent), m_chkPass(new QCheckBox(QStringLiteral("登录需输入密码"), pnlClient())),
       m_edtPass(PasswordEdit(pnlClient(), "edtPass", 62)),
-      m_edtRePass(PasswordEdit(pnlClient(), "edtRePass", 100)) {
+      m_edtRePass(PasswordEdit(pnlClient(), "edtRePass", 100)),
+      m_chkNoNegative(new QCheckBox(QStringLiteral("不允许负库存"), pnlClient())),
+      m_cbbBarCode(new QComboBox(pnlClient())) {
     setObjectName(QStringLiteral("TFormConfig"));
     setWindowTitle(QStringLiteral("软件设置"));
     m_chkPass->setObjectName(QStringLiteral("chkPass"));
     m_chkPass->setGeometry(30, 24, 200, 24);
     Caption(pnlClient(), "Label1", QStringLiteral("密码"), 62);
     Caption(pnlClient(), "Label2", QStringLiteral("再输入次"), 100);
+    m_chkNoNegative->setObjectName(QStringLiteral("chkNoNegative"));
+    m_chkNoNegative->setGeometry(30, 130, 200, 24);
+    Caption(pnlClient(), "Label3", QStringLiteral("条码字段"), 158);
+    m_cbbBarCode->setObjectName(QStringLiteral("cbbBarCode"));
+    m_cbbBarCode->setGeometry(96, 158, 160, 24);
     setFixedSize(290, 231);
     connect(m_chkPass, &QCheckBox::clicked, this, Guarded([this] { chkPassClick(); }));
 }
@@ -52,6 +62,12 @@ void TFormConfig::showEvent(QShowEvent* event) {
 
 void TFormConfig::FormShow() {
     m_chkPass->setChecked(gConfig->bPass);
+    m_chkNoNegative->setChecked(gConfig->bNoNegative);
+    // The shop's own fields; a chosen field that is gone reads as none.
+    m_cbbBarCode->clear();
+    m_cbbBarCode->addItem(QStringLiteral("(无)"));
+    m_cbbBarCode->addItems(TitleNames());
+    m_cbbBarCode->setCurrentIndex(std::max(0, m_cbbBarCode->findText(gConfig->BarCodeField)));
     // The edits follow the box from the start: open for typing exactly when a password is asked for.
     chkPassClick();
 }
@@ -88,8 +104,11 @@ void TFormConfig::btnOKClick() {
     TConfig changed = *gConfig;
     changed.bPass = on;
     changed.PassWord = m_edtPass->text();
+    changed.bNoNegative = m_chkNoNegative->isChecked();
+    changed.BarCodeField = m_cbbBarCode->currentIndex() > 0 ? m_cbbBarCode->currentText() : QString();
     try {
         changed.Save();
+        changed.SaveStockRules();
     } catch (...) {
         gConfig->LastSql = changed.LastSql;
         throw;

@@ -17,14 +17,23 @@ void TConfig::Load() {
     if (rs->Eof()) {
         bPass = false;
         PassWord.clear();
+        bNoNegative = false;
+        BarCodeField.clear();
         return;
     }
     bPass = rs->FieldByName(QStringLiteral("bPass")).AsBoolean();
     PassWord = rs->FieldByName(QStringLiteral("PassWord")).AsString();
+    bNoNegative = rs->FieldByName(QStringLiteral("bNoNegative")).AsBoolean();
+    BarCodeField = rs->FieldByName(QStringLiteral("BarCodeField")).AsString();
 }
 
 void TConfig::Save() {
     // Bound values: a password holds whatever the user typed, quotes included.
     LastSql = QStringLiteral("update SysSet set bPass=?,[PassWord]=? ");
     ExecSql(LastSql, QVariantList{qlonglong(bPass ? -1 : 0), PassWord});
+}
+
+void TConfig::SaveStockRules() {
+    ExecSql(QStringLiteral("update SysSet set bNoNegative=?,BarCodeField=? "),
+            QVariantList{qlonglong(bNoNegative ? -1 : 0), BarCodeField});
 }

@@ -5,11 +5,15 @@
 #include "controls/CardFloatIntEdit.h"
 #include "controls/SearchBand.h"
 #include "data/MD.h"
+#include "goods/AddCustomer.h"
 #include "goods/UntCustomer.h"
 #include "stock/StorList.h"
+#include "stock/UntStockRules.h"
 #include "tree/UntTree.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,6 +50,7 @@ TFormBaseStor::TFormBaseStor(TStorKind kind, QWidget* parent) : TFormBaseDlg(par
     heading.setPixelSize(21);
     m_lblTitle->setFont(heading);
     layout->addWidget(m_lblTitle);
+    BuildScanBox();
 
     m_splitter = new QSplitter(Qt::Horizontal, pnlClient());
     m_splitter->setObjectName(QStringLiteral("Splitter1"));
@@ -85,6 +90,9 @@ TFormBaseStor::TFormBaseStor(TStorKind kind, QWidget* parent) : TFormBaseDlg(par
 
     m_tree = std::make_unique<TCardTree>(m_tv1, QStringLiteral("全部商品"), QStringLiteral("Customertype"));
     connect(m_tv1, &QTreeWidget::itemClicked, this, Guarded([this] { tv1Click(); }));
+    connect(m_lv1, &TStorListView::ScanTyped, this, Guarded([this](const QString& code) { Scan(code); }));
+    connect(m_edtScan, &QLineEdit::returnPressed, this, Guarded([this] { edtScanReturn(); }));
+    connect(m_btnNewGoods, &QPushButton::clicked, this, Guarded([this] { btnNewGoodsClick(); }));
     connect(m_btnQuery, &QPushButton::clicked, this, Guarded([this] { btnQueryClick(); }));
     connect(m_edtQuery, &QLineEdit::returnPressed, this, Guarded([this] { btnQueryClick(); }));
     resize(800, 520);
@@ -159,6 +167,9 @@ void TFormBaseStor::RunQuery() {
         if (m_kind == TStorKind::Ok) starts[size_t(i)] = r.Stock;
     }
     q->Close();
+    // Stock may have changed: the next scan reads the goods again.
+    m_scanIndex.Clear();
+    m_scanned.clear();
     m_model->SetRows(std::move(rows), std::move(starts));
     m_queriedNode = node;
     if (n > 0) m_lv1->EditRow(0);
@@ -178,6 +189,8 @@ void TFormBaseStor::CheckQuantities() {
 
 void TFormBaseStor::btnOKClick() {
     CheckQuantities();
+    // Refused before anything is booked; the typed quantities stay for the user to correct.
+    if (m_kind == TStorKind::Out) CheckStockOut(m_model->Rows(), m_model->Quantities());
     {
         TWaitingScope waiting(QStringLiteral("正在保存数据,请稍候..."));
         ExecSql(StorBookingBatch(m_kind, m_model->Rows(), m_model->Quantities()));
@@ -190,4 +203,104 @@ void TFormBaseStor::reject() {
     Guard([this] {
         if (MayDiscard()) TFormBaseDlg::reject();
     });
+}
+
+void TFormBaseStor::BuildScanBox() {
+    // The scan box sits in the heading band, at its right, with its line of news below it.
+    auto* band = new QHBoxLayout(m_lblTitle);
+    band->setContentsMargins(8, 3, 8, 3);
+    band->addStretch(1);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(2);
+    auto* row = new QHBoxLayout;
+    auto* label = new QLabel(QStringLiteral("扫码:"), m_lblTitle);
+    label->setObjectName(QStringLiteral("lblScan"));
+    m_edtScan = new QLineEdit(m_lblTitle);
+    m_edtScan->setObjectName(QStringLiteral("edtScan"));
+    m_edtScan->setFixedSize(150, 22);
+    m_edtScan->setToolTip(QStringLiteral("扫描条码或输入商品编号后回车; \"数量*条码\" 一次记多件"));
+    m_btnNewGoods = new QPushButton(QStringLiteral("新建商品"), m_lblTitle);
+    m_btnNewGoods->setObjectName(QStringLiteral("btnNewGoods"));
+    m_btnNewGoods->setAutoDefault(false);
+    m_btnNewGoods->setFixedHeight(22);
+    m_btnNewGoods->hide();
+    m_lblScanInfo = new QLabel(m_lblTitle);
+    m_lblScanInfo->setObjectName(QStringLiteral("lblScanInfo"));
+    // A fixed size: the news of every scan changes the text, never the band's layout.
+    m_lblScanInfo->setFixedSize(300, 17);
+    // The dialog's own font, set explicitly: a font equal to the parent's would be taken from the heading.
+    QFont plain = font();
+    plain.setFamily(plain.family());
+    plain.setPointSizeF(QFontInfo(plain).pointSizeF());
+    for (QWidget* w : std::initializer_list<QWidget*>{label, m_edtScan, m_btnNewGoods, m_lblScanInfo})
+        w->setFont(plain);
+    row->addStretch(1);
+    row->addWidget(label);
+    row->addWidget(m_edtScan);
+    row->addWidget(m_btnNewGoods);
+    column->addLayout(row);
+    column->addWidget(m_lblScanInfo);
+    band->addLayout(column);
+}
+
+void TFormBaseStor::edtScanReturn() {
+    const QString text = m_edtScan->text();
+    m_edtScan->clear();
+    Scan(text);
+    m_edtScan->setFocus();
+}
+
+void TFormBaseStor::Scan(const QString& text) {
+    const TScan scan = ParseScan(text);
+    m_btnNewGoods->hide();
+    if (scan.Count <= 0) {
+        if (text.trimmed().isEmpty()) return;
+        QApplication::beep();
+        m_lblScanInfo->setText(QStringLiteral("扫码内容无效: %1").arg(text.trimmed()));
+        return;
+    }
+    if (!m_scanIndex.Loaded()) m_scanIndex.Load(BarCodeField());
+    const TStorRow* goods = m_scanIndex.Find(scan.Code);
+    if (!goods) {
+        // The scanning goes on: no box to click away, only a beep and the line below the scan box.
+        QApplication::beep();
+        m_unknown = scan;
+        m_lblScanInfo->setText(QStringLiteral("条码 %1 未找到").arg(scan.Code));
+        m_btnNewGoods->show();
+        return;
+    }
+    BookScan(*goods, scan.Count);
+}
+
+void TFormBaseStor::BookScan(const TStorRow& goods, int64_t count) {
+    // What is being typed counts before the scan adds to it.
+    m_lv1->CommitOpenBox();
+    int row = m_model->RowOfGuid(goods.Guid);
+    if (row < 0) row = m_model->InsertTop(goods, m_kind == TStorKind::Ok ? goods.Stock : QStringLiteral("0"));
+    const bool firstCount = m_kind == TStorKind::Ok && !m_scanned.contains(goods.Guid);
+    const int64_t value = firstCount ? count : QuantityValue(m_model->Quantities()[size_t(row)]) + count;
+    m_scanned.insert(goods.Guid);
+    const QString text = QString::number(value);
+    m_model->SetQuantity(row, text);
+    const QModelIndex cell = m_model->index(row, TStorModel::ColQuantity);
+    if (m_lv1->currentIndex() != cell) m_lv1->setCurrentIndex(cell);
+    if (TCardFloatIntEdit* box = m_lv1->OpenBox()) box->setText(text);
+    m_lv1->scrollTo(cell);
+    m_lblScanInfo->setText(QStringLiteral("%1 %2  数量: %3").arg(goods.Code, goods.Name, text));
+    m_edtScan->setFocus();
+}
+
+void TFormBaseStor::btnNewGoodsClick() {
+    const TScan scan = m_unknown;
+    const int group = m_tree->SelectedGroupIndex();
+    const QTreeWidgetItem* node = m_tree->Selected();
+    const QString groupText = !node || group == 0 ? QStringLiteral("未分组") : node->text(0);
+    QString guid;
+    if (ShowAddGoods(group, groupText, scan.Code, guid) != QDialog::Accepted) {
+        m_edtScan->setFocus();
+        return;
+    }
+    m_btnNewGoods->hide();
+    m_scanIndex.Load(BarCodeField());
+    if (const TStorRow* goods = m_scanIndex.FindGuid(guid)) BookScan(*goods, scan.Count);
 }

@@ -2,8 +2,10 @@
 // The window of the three stock documents: heading band, group tree, goods list with a quantity per row,
 // search band and the confirm button. Each document books its own way.
 #include "common/BaseDlg.h"
+#include "stock/UntScan.h"
 #include "stock/UntStor.h"
 
+#include <QSet>
 #include <memory>
 
 class QComboBox;
@@ -32,6 +34,17 @@ public:
     QLineEdit* edtQuery() const { return m_edtQuery; }
     QPushButton* btnQuery() const { return m_btnQuery; }
     TCardTree* Tree() const { return m_tree.get(); }
+    QLineEdit* edtScan() const { return m_edtScan; }
+    QLabel* lblScanInfo() const { return m_lblScanInfo; }
+    QPushButton* btnNewGoods() const { return m_btnNewGoods; } // "新建商品" for a code not found
+
+    // One scan ("code" or "n*code"): the goods record found among all goods is listed (at the top when it
+    // was not), its quantity grows by n (a stocktake's first scan of a row sets the count to n), and the
+    // row is selected. A code not found beeps and is told below the scan box, never in a box.
+    void Scan(const QString& text);
+    void edtScanReturn();
+    // Makes the goods record of the code last not found and books the scan on it.
+    void btnNewGoodsClick();
 
     // The opening work of the first show: groups, query items, the list. Runs once.
     void FormShow();
@@ -57,6 +70,8 @@ private:
     bool MayDiscard();
     void RunQuery();
     void RestoreQueriedNode();
+    void BuildScanBox();
+    void BookScan(const TStorRow& goods, int64_t count);
 
     TStorKind m_kind;
     QLabel* m_lblTitle = nullptr;
@@ -69,5 +84,11 @@ private:
     QPushButton* m_btnQuery = nullptr;
     std::unique_ptr<TCardTree> m_tree;
     QTreeWidgetItem* m_queriedNode = nullptr;
+    QLineEdit* m_edtScan = nullptr;
+    QLabel* m_lblScanInfo = nullptr;
+    QPushButton* m_btnNewGoods = nullptr;
+    TScanIndex m_scanIndex;
+    QSet<QString> m_scanned; // stocktake: rows whose count a scan has set
+    TScan m_unknown;         // the scan last not found
     bool m_shown = false;
 };

@@ -19,7 +19,33 @@ void TStorModel::SetRows(std::vector<TStorRow> rows, std::vector<QString> starts
     m_starts = std::move(starts);
     m_starts.resize(m_rows.size(), QStringLiteral("0"));
     m_quantities = m_starts;
+    m_byGuid.clear();
+    m_byGuidMade = false;
+    m_shift = 0;
     endResetModel();
+}
+
+int TStorModel::RowOfGuid(const QString& guid) const {
+    if (!m_byGuidMade) {
+        m_byGuid.clear();
+        m_byGuid.reserve(int(m_rows.size()));
+        for (size_t i = m_rows.size(); i-- > 0;)
+            m_byGuid.insert(m_rows[i].Guid, int(i) - m_shift); // the first row of a GUID wins
+        m_byGuidMade = true;
+    }
+    const auto it = m_byGuid.constFind(guid);
+    return it == m_byGuid.constEnd() ? -1 : *it + m_shift;
+}
+
+int TStorModel::InsertTop(const TStorRow& row, const QString& start) {
+    beginInsertRows({}, 0, 0);
+    m_rows.insert(m_rows.begin(), row);
+    m_starts.insert(m_starts.begin(), start);
+    m_quantities.insert(m_quantities.begin(), start);
+    ++m_shift;
+    if (m_byGuidMade) m_byGuid.insert(row.Guid, -m_shift);
+    endInsertRows();
+    return 0;
 }
 
 void TStorModel::SetQuantity(int row, const QString& text) {
@@ -140,6 +166,26 @@ bool TQuantityDelegate::eventFilter(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::KeyPress) {
             const auto* key = static_cast<QKeyEvent*>(event);
             const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+            const QString typed = key->text();
+            const bool digit = plain && typed.size() == 1 && typed[0].isDigit() && typed[0].unicode() < 128;
+            const bool enter = plain && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter);
+            if (digit) {
+                if (m_runBox != watched || m_run.isEmpty()) {
+                    m_runBox = watched;
+                    m_run.clear();
+                    m_runStart = static_cast<TCardFloatIntEdit*>(watched)->text();
+                }
+                m_run += typed;
+            } else if (enter && m_runBox == watched && !m_run.isEmpty() &&
+                       !TCardFloatIntEdit::Holds(TTextType::IntegerText, m_run)) {
+                const QString code = m_run;
+                m_run.clear();
+                static_cast<TCardFloatIntEdit*>(watched)->setText(m_runStart);
+                filtered = true;
+                emit ScanTyped(code);
+                return;
+            }
+            if (!digit) m_run.clear();
             int delta = 0;
             if (plain &&
                 (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Down))
@@ -171,6 +217,7 @@ bool TQuantityDelegate::eventFilter(QObject* watched, QEvent* event) {
 }
 
 TStorListView::TStorListView(QWidget* parent) : QTableView(parent), m_delegate(new TQuantityDelegate(this)) {
+    connect(m_delegate, &TQuantityDelegate::ScanTyped, this, &TStorListView::ScanTyped);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::SelectedClicked |

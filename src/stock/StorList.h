@@ -4,6 +4,7 @@
 #include "stock/UntStor.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -24,6 +25,10 @@ public:
     const std::vector<TStorRow>& Rows() const { return m_rows; }
     const std::vector<QString>& Quantities() const { return m_quantities; }
     void SetQuantity(int row, const QString& text);
+    // The row of a goods record, -1 when it is not listed.
+    int RowOfGuid(const QString& guid) const;
+    // Lists a goods record at the top (a scanned record of another group); returns its row, 0.
+    int InsertTop(const TStorRow& row, const QString& start);
     // Some quantity differs from the text it started with.
     bool Changed() const;
 
@@ -39,6 +44,11 @@ private:
     std::vector<TStorRow> m_rows;
     std::vector<QString> m_quantities;
     std::vector<QString> m_starts;
+    // Rows by GUID, made at the first look-up after a fill: a row is its value plus m_shift, the number of
+    // rows inserted at the top since, so an insertion does not renumber the others.
+    mutable QHash<QString, int> m_byGuid;
+    mutable bool m_byGuidMade = false;
+    int m_shift = 0;
 };
 
 // Edits a quantity in a numeric box for whole numbers; Enter and Down ask for the next row, Up for the
@@ -60,12 +70,21 @@ public:
                const QModelIndex& index) const override;
 
 signals:
+    // Digits typed in a row, more than a quantity holds, ended by Enter: a scanner's code, not a quantity.
+    // The box has its text from before the digits back.
+    void ScanTyped(const QString& code) const;
     void MoveRequested(QWidget* editor, int delta) const;
     void LeaveRequested(bool forward) const;
     void CancelRequested() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The digits typed in a row into the open box, and the box's text before the first of them.
+    QPointer<QObject> m_runBox;
+    QString m_run;
+    QString m_runStart;
 };
 
 class TStorListView : public QTableView {
@@ -82,6 +101,10 @@ public:
     int OpenBoxRow() const;
     // Puts the open box's text, repaired as on leaving, into the model (the box stays open).
     void CommitOpenBox();
+
+signals:
+    // A code scanned into a quantity box (the box keeps its quantity).
+    void ScanTyped(const QString& code);
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;

@@ -258,6 +258,24 @@ TEST_F(FormMainTest, HintTickerTypesIntoBothStatusBars) {
     }
 }
 
+TEST_F(FormMainTest, AtStartTheTickerTellsOfShortGoods) {
+    for (const int shortGoods : {0, 2}) {
+        form.reset();
+        ExecSql(QStringLiteral("delete from Customer"));
+        for (int i = 0; i < 3; ++i)
+            ExecSql(QStringLiteral(
+                        "insert into Customer (GUID,TypeID,商品编号,库存,最低库存) values (?,0,?,1,?)"),
+                    {QStringLiteral("G%1").arg(i), QStringLiteral("A%1").arg(i), i < shortGoods ? 5 : 0});
+        form = std::make_unique<TFormMain>();
+        form->tmrHint()->stop();
+        form->FormShow();
+        EXPECT_EQ(form->HintTicker().Hint(), shortGoods
+                                                 ? QStringLiteral("有2种商品库存不足,请点“库存预警”查看")
+                                                 : QStringLiteral("点右键可以新建、修改和删除分组"));
+        EXPECT_EQ(form->ts1()->statLow()->text(), QStringLiteral("库存不足: %1").arg(shortGoods));
+    }
+}
+
 TEST_F(FormMainTest, TheWholeHintFitsInBothStatusBars) {
     // In the program's own look, whose Chinese font is wider than the test platform's.
     const QFont font = QApplication::font();

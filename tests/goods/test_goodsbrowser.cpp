@@ -3,6 +3,7 @@
 #include "common/UException.h"
 #include "controls/CardDBGrid.h"
 #include "controls/CardEdtBut.h"
+#include "controls/CardFloatIntEdit.h"
 #include "data/MD.h"
 #include "goods/AddCustomer.h"
 #include "goods/GoodsBrowser.h"
@@ -386,6 +387,99 @@ TEST_F(GoodsBrowserTest, ExportWritesTheShownRows) {
     page->Excel1()->trigger();
     EXPECT_TRUE(QFileInfo::exists(file + QStringLiteral(".xlsx")));
     EXPECT_EQ(messages.Texts().value(0), QStringLiteral("导出数据到%1.xlsx成功!").arg(file));
+}
+
+// Goods below their minimum stock are counted beside the totals and their rows marked, after every booking.
+TEST_F(GoodsBrowserTest, ShortGoodsAreCountedAndMarkedAfterBookings) {
+    // A01 short, A02 without a minimum, B01 just at its minimum, C01 short with no stock value at all.
+    ExecSql(QStringLiteral("update Customer set 最低库存=5, 库存=2 where GUID='%1'").arg(Guid(1)));
+    ExecSql(QStringLiteral("update Customer set 最低库存=0, 库存=-3 where GUID='%1'").arg(Guid(2)));
+    ExecSql(QStringLiteral("update Customer set 最低库存=4, 库存=4 where GUID='%1'").arg(Guid(3)));
+    ExecSql(QStringLiteral("update Customer set 最低库存=1, 库存=null where GUID='%1'").arg(Guid(4)));
+    Open();
+    TCardDBGrid* grid = browser->DBGrid1();
+    auto marked = [&] {
+        QStringList codes;
+        for (int r = 0; r < Shown()->RecordCount(); ++r)
+            if (grid->RowMarked(r)) codes << Shown()->Text(r, 2);
+        codes.sort();
+        return codes;
+    };
+    EXPECT_EQ(page->statLow()->text(), QStringLiteral("库存不足: 2"));
+    EXPECT_EQ(marked(), (QStringList{"A01", "C01"}));
+    // The count is the file's, whatever group is shown.
+    ClickGroup(QStringLiteral("果汁"));
+    EXPECT_EQ(page->statLow()->text(), QStringLiteral("库存不足: 2"));
+    EXPECT_TRUE(marked().isEmpty());
+
+    ClickGroup(QStringLiteral("全部商品"));
+    ExecSql(QStringLiteral("update Customer set 库存=库存+3 where GUID='%1'").arg(Guid(1)));
+    ExecSql(QStringLiteral("update Customer set 库存=库存-1 where GUID='%1'").arg(Guid(3)));
+    browser->ShowBookedStock(); // what the main window runs after a stock document
+    EXPECT_EQ(page->statLow()->text(), QStringLiteral("库存不足: 2"));
+    EXPECT_EQ(marked(), (QStringList{"B01", "C01"}));
+
+    // Marked rows have their own colours, selected or not, and both differ from the plain rows'.
+    int shortRow = -1, plainRow = -1;
+    for (int r = 0; r < Shown()->RecordCount(); ++r)
+        (grid->RowMarked(r) ? shortRow : plainRow) = r;
+    ASSERT_GE(shortRow, 0);
+    ASSERT_GE(plainRow, 0);
+    for (const bool selected : {false, true}) {
+        EXPECT_NE(grid->RowBackground(shortRow, selected), grid->RowBackground(plainRow, selected));
+        EXPECT_NE(grid->RowBackground(shortRow, selected), grid->RowTextColor(shortRow, selected));
+    }
+    EXPECT_NE(grid->RowBackground(shortRow, true), grid->RowBackground(shortRow, false));
+    // Dark on light and light on dark: the text stays readable.
+    for (const bool selected : {false, true})
+        EXPECT_GT(std::abs(grid->RowBackground(shortRow, selected).lightness() -
+                           grid->RowTextColor(shortRow, selected).lightness()),
+                  120);
+}
+
+// The goods dialogs keep 最低库存: typed, changed, emptied (no minimum); below 0 is refused.
+TEST_F(GoodsBrowserTest, TheMinimumStockIsEnteredInTheGoodsDialogs) {
+    Open();
+    ClickGroup(QStringLiteral("饮料"));
+    WhenModal([&] {
+        auto* d = ActiveModal();
+        ASSERT_NE(d, nullptr);
+        d->findChild<QLineEdit*>(QStringLiteral("edtName"))->setText(QStringLiteral("N01"));
+        auto* min = d->findChild<TCardFloatIntEdit*>(QStringLiteral("edtMinStock"));
+        ASSERT_NE(min, nullptr);
+        EXPECT_EQ(min->TextType(), TTextType::IntegerText);
+        min->setText(QStringLiteral("-1"));
+        d->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(messages.Texts().value(0), QStringLiteral("最低库存必须是不小于0的整数!"));
+        min->setText(QStringLiteral("6"));
+        d->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+    });
+    page->NAddCustomer()->trigger();
+    EXPECT_EQ(Rows(QStringLiteral("select 最低库存,库存 from Customer where 商品编号='N01'")),
+              QStringList{"6|0"});
+    EXPECT_EQ(page->statLow()->text(), QStringLiteral("库存不足: 1"));
+
+    int row = -1;
+    for (int r = 0; r < Shown()->RecordCount(); ++r)
+        if (Shown()->Text(r, 2) == QStringLiteral("N01")) row = r;
+    ASSERT_GE(row, 0);
+    EXPECT_TRUE(browser->DBGrid1()->RowMarked(row));
+    for (const char* typed : {"", "9"}) {
+        browser->DBGrid1()->selectRow(row);
+        WhenModal([&] {
+            auto* d = ActiveModal();
+            ASSERT_NE(d, nullptr);
+            auto* min = d->findChild<TCardFloatIntEdit*>(QStringLiteral("edtMinStock"));
+            EXPECT_EQ(min->text(), QString::fromUtf8(*typed ? "0" : "6"));
+            min->setText(QString::fromUtf8(typed));
+            d->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+        });
+        emit browser->DBGrid1()->doubleClicked(browser->DBGrid1()->model()->index(row, 2));
+        EXPECT_EQ(Rows(QStringLiteral("select 最低库存 from Customer where 商品编号='N01'")),
+                  QStringList(QString::fromUtf8(*typed ? typed : "0")));
+        EXPECT_EQ(page->statLow()->text(), QStringLiteral("库存不足: %1").arg(*typed ? 1 : 0));
+    }
 }
 
 TEST_F(GoodsBrowserTest, TheStockAndHistoryButtonsStayDisabled) {

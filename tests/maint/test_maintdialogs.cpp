@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -259,6 +260,44 @@ TEST_F(ConfigDialogTest, OpensWithTheStoredSettings) {
         form->chkPass()->click();
         EXPECT_EQ(form->edtRePass()->text(), QStringLiteral("abc"));
     });
+}
+
+TEST_F(ConfigDialogTest, NegativeStockIsAllowedUntilTheBoxIsChecked) {
+    EXPECT_EQ(Rows(QStringLiteral("select bNoNegative from SysSet")), QStringList("0"));
+    for (const bool on : {true, false}) {
+        Run([&](TFormConfig* form) {
+            EXPECT_EQ(form->chkNoNegative()->text(), QStringLiteral("不允许负库存"));
+            EXPECT_EQ(form->chkNoNegative()->isChecked(), !on);
+            form->chkNoNegative()->click();
+            form->btnOK()->click();
+        });
+        EXPECT_EQ(gConfig->bNoNegative, on);
+        EXPECT_EQ(Rows(QStringLiteral("select bNoNegative from SysSet")), QStringList(on ? "-1" : "0"));
+        TConfig read;
+        read.Load();
+        EXPECT_EQ(read.bNoNegative, on);
+    }
+    // Cancel keeps what is stored.
+    Run([](TFormConfig* form) { form->chkNoNegative()->click(); });
+    EXPECT_EQ(Rows(QStringLiteral("select bNoNegative from SysSet")), QStringList("0"));
+}
+
+TEST_F(ConfigDialogTest, TheBarCodeFieldIsOneOfTheUserFields) {
+    ExecSql(QStringLiteral("insert into AppTitle (TitleName,TitleType,TitleValues,Titlebt,Titlewy) values "
+                           "('条码',0,'',0,0)@#@alter table Customer add 条码 varchar(100)"));
+    Run([](TFormConfig* form) {
+        EXPECT_EQ(form->cbbBarCode()->currentText(), QStringLiteral("(无)"));
+        EXPECT_EQ(form->cbbBarCode()->count(), 2);
+        form->cbbBarCode()->setCurrentText(QStringLiteral("条码"));
+        form->btnOK()->click();
+    });
+    EXPECT_EQ(Rows(QStringLiteral("select BarCodeField from SysSet")), QStringList("条码"));
+    Run([](TFormConfig* form) {
+        EXPECT_EQ(form->cbbBarCode()->currentText(), QStringLiteral("条码"));
+        form->cbbBarCode()->setCurrentIndex(0);
+        form->btnOK()->click();
+    });
+    EXPECT_EQ(Rows(QStringLiteral("select BarCodeField from SysSet")), QStringList(""));
 }
 
 TEST_F(ConfigDialogTest, AFirstPasswordIsSavedWithoutAskingForAnOldOne) {

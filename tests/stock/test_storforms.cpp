@@ -10,6 +10,7 @@
 #include "stock/StorList.h"
 #include "stock/StorOk.h"
 #include "stock/StorOut.h"
+#include "stock/UntScan.h"
 #include "support/GuiTestSupport.h"
 #include "tree/UntTree.h"
 
@@ -151,6 +152,56 @@ TEST_F(StorFormTest, StockOutMayGoBelowZero) {
     EXPECT_EQ(Stock(1), 11);
     EXPECT_EQ(Rows(QStringLiteral("select GUID,SL from StorOut order by GUID")),
               QStringList({Guid(1) + "|-1", Guid(2) + "|5"}));
+}
+
+// With negative stock forbidden, a stock out leaving any goods below zero is refused whole, naming each.
+TEST_F(StorFormTest, ForbiddenNegativeStockRefusesTheStockOutBeforeBooking) {
+    ExecSql(QStringLiteral("update SysSet set bNoNegative=-1"));
+    Open<TFormStorOut>();
+    Type("A01", "4");
+    Type("A02", "5");
+    Type("B01", "1");
+    Type("C01", "-1"); // a return is never short
+    Confirm();
+    EXPECT_EQ(messages.Texts(), QStringList(QStringLiteral("不允许负库存,以下商品库存不足,不能出货:\n"
+                                                           "A02 雪碧: 现有库存 3, 出货数量 5\n"
+                                                           "B01 橙汁: 现有库存 0, 出货数量 1")));
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from StorOut")), QStringList("0"));
+    EXPECT_EQ(Stock(1), 10);
+    EXPECT_EQ(Stock(2), 3);
+    EXPECT_EQ(Stock(4), 7);
+    EXPECT_EQ(Model()->Quantities()[size_t(RowOf("A02"))], QStringLiteral("5"));
+    EXPECT_EQ(Model()->Quantities()[size_t(RowOf("B01"))], QStringLiteral("1"));
+
+    // Taking out exactly what is there leaves 0, which is allowed.
+    messages.Clear();
+    Type("A02", "3");
+    Type("B01", "0");
+    Confirm();
+    EXPECT_EQ(messages.Texts(), QStringList(QStringLiteral("出货成功!")));
+    EXPECT_EQ(Stock(1), 6);
+    EXPECT_EQ(Stock(2), 0);
+    EXPECT_EQ(Stock(4), 8);
+}
+
+// The stock checked is the file's, not the one shown when the list was filled.
+TEST_F(StorFormTest, ForbiddenNegativeStockReadsTheStockAtBooking) {
+    for (const bool forbidden : {true, false}) {
+        ExecSql(QStringLiteral("update SysSet set bNoNegative=?"), {forbidden ? -1 : 0});
+        ExecSql(QStringLiteral("update Customer set 库存=10 where GUID=?"), {Guid(1)});
+        Open<TFormStorOut>();
+        ExecSql(QStringLiteral("update Customer set 库存=2 where GUID=?"), {Guid(1)});
+        messages.Clear();
+        Type("A01", "3");
+        Confirm();
+        EXPECT_EQ(messages.Texts(),
+                  QStringList(forbidden ? QStringLiteral("不允许负库存,以下商品库存不足,不能出货:\n"
+                                                         "A01 可乐: 现有库存 2, 出货数量 3")
+                                        : QStringLiteral("出货成功!")))
+            << forbidden;
+        EXPECT_EQ(Stock(1), forbidden ? 2 : -1) << forbidden;
+        form.reset();
+    }
 }
 
 TEST_F(StorFormTest, TheCheckRefusesNothingToBook) {
@@ -380,6 +431,171 @@ TEST_F(StorFormTest, AScannedBarCodeIsNotSilentlyZeroed) {
     QTest::keyClicks(box, QStringLiteral("6901234567892"));
     QTest::keyClick(box, Qt::Key_Down);
     EXPECT_EQ(Model()->Quantities()[0], QStringLiteral("690123456"));
+}
+
+// Scans through the scan box as a hand scanner types them: the code, then Enter.
+class ScanTest : public StorFormTest {
+protected:
+    void ScanKeys(const QString& text) {
+        form->activateWindow();
+        QApplication::setActiveWindow(form.get());
+        form->edtScan()->setFocus();
+        QTest::keyClicks(form->edtScan(), text);
+        QTest::keyClick(form->edtScan(), Qt::Key_Return);
+    }
+    QString Quantity(const char* code) const { return Model()->Quantities()[size_t(RowOf(code))]; }
+    int Selected() const { return form->lv1()->currentIndex().row(); }
+};
+
+TEST_F(ScanTest, KnownCodesAddUpAndAreSelectedWithTheFocusKept) {
+    Open<TFormStorIn>();
+    EXPECT_EQ(form->edtScan()->objectName(), QStringLiteral("edtScan"));
+    ScanKeys(QStringLiteral("A02"));
+    EXPECT_EQ(Quantity("A02"), QStringLiteral("1"));
+    EXPECT_EQ(Selected(), RowOf("A02"));
+    EXPECT_TRUE(form->edtScan()->hasFocus());
+    EXPECT_TRUE(form->edtScan()->text().isEmpty());
+    ScanKeys(QStringLiteral("A02"));
+    ScanKeys(QStringLiteral("12*A02"));
+    EXPECT_EQ(Quantity("A02"), QStringLiteral("14"));
+    EXPECT_EQ(form->lblScanInfo()->text(), QStringLiteral("A02 雪碧  数量: 14"));
+    // A typed quantity counts, and the scan adds to it.
+    Type("A01", "5");
+    ScanKeys(QStringLiteral("A01"));
+    EXPECT_EQ(Quantity("A01"), QStringLiteral("6"));
+    EXPECT_TRUE(messages.Texts().isEmpty());
+    Confirm();
+    EXPECT_EQ(Rows(QStringLiteral("select GUID,SL from StorIn order by GUID")),
+              QStringList({Guid(1) + "|6", Guid(2) + "|14"}));
+    EXPECT_EQ(Stock(2), 17);
+}
+
+TEST_F(ScanTest, AGoodsRecordOfAnotherGroupIsListedAtTheTop) {
+    Open<TFormStorOut>();
+    ClickGroup(QStringLiteral("果汁"));
+    ASSERT_EQ(Codes(), QStringList{"B01"});
+    ScanKeys(QStringLiteral("C01"));
+    EXPECT_EQ(Model()->Rows()[0].Code, QStringLiteral("C01"));
+    EXPECT_EQ(Model()->Rows()[0].Stock, QStringLiteral("7"));
+    EXPECT_EQ(Quantity("C01"), QStringLiteral("1"));
+    EXPECT_EQ(Quantity("B01"), QStringLiteral("0"));
+    EXPECT_EQ(Selected(), 0);
+    ScanKeys(QStringLiteral("2*C01"));
+    EXPECT_EQ(Model()->rowCount(), 2);
+    EXPECT_EQ(Quantity("C01"), QStringLiteral("3"));
+}
+
+TEST_F(ScanTest, AnUnknownCodeBeepsWithoutABoxAndCanBecomeNewGoods) {
+    Open<TFormStorIn>();
+    const int rows = Model()->rowCount();
+    for (const char* bad : {"6900000000001", "0*A01", "x*A01"}) {
+        ScanKeys(QString::fromUtf8(bad));
+        EXPECT_EQ(Model()->rowCount(), rows) << bad;
+    }
+    EXPECT_TRUE(messages.shown.empty());
+    ScanKeys(QStringLiteral("6900000000001"));
+    EXPECT_EQ(form->lblScanInfo()->text(), QStringLiteral("条码 6900000000001 未找到"));
+    EXPECT_TRUE(form->btnNewGoods()->isVisible());
+    EXPECT_TRUE(form->edtScan()->hasFocus());
+    WhenModal([&] {
+        QWidget* d = ActiveModal();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->findChild<QLineEdit*>(QStringLiteral("edtName"))->text(),
+                  QStringLiteral("6900000000001"));
+        d->findChild<QLineEdit*>(QStringLiteral("edtTel"))->setText(QStringLiteral("新饮料"));
+        d->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+    });
+    form->btnNewGoods()->click();
+    EXPECT_FALSE(form->btnNewGoods()->isVisible());
+    ASSERT_EQ(Model()->rowCount(), rows + 1);
+    EXPECT_EQ(Model()->Rows()[0].Code, QStringLiteral("6900000000001"));
+    EXPECT_EQ(Quantity("6900000000001"), QStringLiteral("1"));
+    ScanKeys(QStringLiteral("6900000000001"));
+    EXPECT_EQ(Quantity("6900000000001"), QStringLiteral("2"));
+}
+
+TEST_F(ScanTest, TheStocktakesFirstScanOfARowCountsFromItsNumber) {
+    Open<TFormStorOk>();
+    ScanKeys(QStringLiteral("A01"));
+    EXPECT_EQ(Quantity("A01"), QStringLiteral("1"));
+    ScanKeys(QStringLiteral("A01"));
+    EXPECT_EQ(Quantity("A01"), QStringLiteral("2"));
+    ScanKeys(QStringLiteral("4*C01"));
+    EXPECT_EQ(Quantity("C01"), QStringLiteral("4"));
+    EXPECT_EQ(Quantity("A02"), QStringLiteral("3")); // never scanned: the listed stock
+    Confirm();
+    EXPECT_EQ(Rows(QStringLiteral("select GUID,SL,Oldsl from StorOk order by GUID")),
+              QStringList({Guid(1) + "|2|10", Guid(4) + "|4|7"}));
+}
+
+TEST_F(ScanTest, TheBarCodeFieldChosenInTheSettingsIsScannedToo) {
+    ExecSql(QStringLiteral("insert into AppTitle (TitleName,TitleType,TitleValues,Titlebt,Titlewy) values "
+                           "('条码',0,'',0,0)@#@alter table Customer add 条码 varchar(100)"));
+    ExecSql(QStringLiteral("update Customer set 条码='6901234567892' where GUID=?"), {Guid(2)});
+    // A code that is some record's 商品编号 finds that record first.
+    ExecSql(QStringLiteral("update Customer set 条码='A01' where GUID=?"), {Guid(3)});
+    for (const bool chosen : {false, true}) {
+        ExecSql(QStringLiteral("update SysSet set BarCodeField=?"),
+                {chosen ? QStringLiteral("条码") : QString()});
+        Open<TFormStorIn>();
+        ScanKeys(QStringLiteral("6901234567892"));
+        EXPECT_EQ(Quantity("A02"), QString::fromUtf8(chosen ? "1" : "0")) << chosen;
+        ScanKeys(QStringLiteral("A01"));
+        EXPECT_EQ(Quantity("A01"), QStringLiteral("1"));
+        EXPECT_EQ(Quantity("B01"), QStringLiteral("0"));
+        form.reset();
+    }
+    // A chosen field that was deleted since is no bar-code field.
+    ExecSql(QStringLiteral("update SysSet set BarCodeField='没有'"));
+    EXPECT_TRUE(BarCodeField().isEmpty());
+}
+
+// A scanner aimed while a quantity box has the focus: the code is a scan, and the box keeps its quantity.
+TEST_F(ScanTest, ACodeTypedIntoAQuantityBoxIsAScan) {
+    AddGoods(5, 2, QStringLiteral("6901234567892"), QStringLiteral("矿泉水"), 2);
+    Open<TFormStorIn>();
+    ClickGroup(QStringLiteral("饮料"));
+    form->activateWindow();
+    QApplication::setActiveWindow(form.get());
+    TCardFloatIntEdit* box = Type("A01", "5");
+    ASSERT_NE(box, nullptr);
+    box->setFocus();
+    box->end(false);
+    QTest::keyClicks(box, QStringLiteral("6901234567892"));
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(Quantity("A01"), QStringLiteral("5"));
+    ASSERT_EQ(RowOf("6901234567892"), 0); // another group's goods, listed at the top
+    EXPECT_EQ(Quantity("6901234567892"), QStringLiteral("1"));
+    EXPECT_TRUE(messages.shown.empty());
+    // A quantity ended by Enter is still a quantity, and Enter goes on to the next row.
+    form->lv1()->EditRow(RowOf("A01"));
+    box = form->lv1()->OpenBox();
+    ASSERT_NE(box, nullptr);
+    box->selectAll();
+    QTest::keyClicks(box, QStringLiteral("123456789"));
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(Quantity("A01"), QStringLiteral("123456789"));
+    EXPECT_EQ(form->lv1()->OpenBoxRow(), RowOf("A01") + 1);
+}
+
+TEST(ScanText, CountAndCode) {
+    const struct {
+        const char* text;
+        long long count;
+        const char* code;
+    } cases[] = {{"6901234567892", 1, "6901234567892"},
+                 {" 12*690 ", 12, "690"},
+                 {"0*690", 0, "690"},
+                 {"-2*690", 0, "690"},
+                 {"a*690", 0, "690"},
+                 {"3*", 0, ""},
+                 {"", 0, ""},
+                 {"9999999999*1", 0, "1"}};
+    for (const auto& c : cases) {
+        const TScan scan = ParseScan(QString::fromUtf8(c.text));
+        EXPECT_EQ(scan.Count, c.count) << c.text;
+        EXPECT_EQ(scan.Code, QString::fromUtf8(c.code)) << c.text;
+    }
 }
 
 TEST_F(StorFormTest, AfterADocumentTheGoodsPageShowsTheNewTotal) {

@@ -3,8 +3,12 @@
 #include "data/MD.h"
 #include "data/Schema.h"
 #include "stock/StockTestData.h"
+#include "stock/UntStockRules.h"
 #include "stock/UntStor.h"
+#include "support/SqliteTestFile.h"
 #include "support/TestFixture.h"
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -143,6 +147,129 @@ TEST_F(SchemaUpgradeTest, AnOlderFileGetsThemOnceAtConnect) {
     gDbAccess->Connection->Close();
     gDbAccess->Connect();
     EXPECT_TRUE(gDbAccess->Connection->Connected());
+}
+
+TEST_F(SchemaUpgradeTest, AFileOfTheFourthFormatAllowsNegativeStockAfterItsUpgrade) {
+    ExecSql(QStringLiteral("update SysSet set bPass=-1,[PassWord]='p'"));
+    sqlite3* db = SqliteHandleOf(*gDbAccess->Connection);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "ALTER TABLE SysSet DROP COLUMN bNoNegative;"
+                           "UPDATE BkMeta SET value='4' WHERE key='schema_version'",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    gDbAccess->Connection->Close();
+    gDbAccess->Connect();
+    ASSERT_TRUE(gDbAccess->Connection->Connected());
+    EXPECT_EQ(Rows(QStringLiteral("select bPass,PassWord,bNoNegative from SysSet")),
+              QStringList(QStringLiteral("-1|p|0")));
+    EXPECT_FALSE(NegativeStockForbidden());
+}
+
+// A file of the fifth format, where the shop had made a user field "最低库存" as text.
+TEST_F(SchemaUpgradeTest, AUserFieldOfTheMinimumStockIsTakenOverWithItsValues) {
+    sqlite3* db = SqliteHandleOf(*gDbAccess->Connection);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "ALTER TABLE Customer DROP COLUMN 最低库存;"
+                           "ALTER TABLE Customer ADD COLUMN 最低库存 varchar(100);"
+                           "INSERT INTO AppTitle (TitleName,TitleType,TitleValues,Titlebt,Titlewy) "
+                           "VALUES ('产地',0,'',0,0),('最低库存',4,'',0,0);"
+                           "ALTER TABLE Customer ADD COLUMN 产地 varchar(100);"
+                           "INSERT INTO Customer (GUID,商品编号,库存,备注,最低库存,产地) VALUES "
+                           "('G1','A1',1,'','5','x'),('G2','A2',1,'',' 12 ',''),('G3','A3',1,'旧','abc',''),"
+                           "('G4','A4',1,null,'',''),('G5','A5',1,'',null,''),('G6','A6',1,'','-2','');"
+                           "UPDATE BkMeta SET value='5' WHERE key='schema_version'",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    gDbAccess->Connection->Close();
+    gDbAccess->Connect();
+    ASSERT_TRUE(gDbAccess->Connection->Connected());
+    EXPECT_EQ(Rows(QStringLiteral("select count(*),min(type) from pragma_table_info('Customer') "
+                                  "where name like '%最低库存%'")),
+              QStringList(QStringLiteral("1|INTEGER")));
+    EXPECT_EQ(Rows(QStringLiteral(
+                  "select 商品编号,最低库存,coalesce(备注,'<null>'),产地 from Customer order by GUID")),
+              (QStringList{"A1|5||x", "A2|12||", "A3|0|旧 最低库存: abc|", "A4|0|<null>|", "A5|0||",
+                           "A6|0|最低库存: -2|"}));
+    EXPECT_EQ(Rows(QStringLiteral("select TitleName from AppTitle")), QStringList(QStringLiteral("产地")));
+    EXPECT_EQ(Rows(QStringLiteral("select value from BkMeta where key='schema_version'")),
+              QStringList(QString::number(kDataFileFormat)));
+}
+
+TEST_F(SchemaUpgradeTest, AFileWithoutTheFieldGetsTheColumnWithNoMinimum) {
+    ExecSql(QStringLiteral("insert into Customer (GUID,商品编号) values ('G1','A1')"));
+    sqlite3* db = SqliteHandleOf(*gDbAccess->Connection);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "ALTER TABLE Customer DROP COLUMN 最低库存;"
+                           "UPDATE BkMeta SET value='5' WHERE key='schema_version'",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    gDbAccess->Connection->Close();
+    gDbAccess->Connect();
+    ASSERT_TRUE(gDbAccess->Connection->Connected());
+    EXPECT_EQ(Rows(QStringLiteral("select 商品编号,最低库存 from Customer")),
+              QStringList(QStringLiteral("A1|0")));
+}
+
+class StockRulesTest : public TDataFileTest {
+protected:
+    void SetUp() override {
+        TDataFileTest::SetUp();
+        stock_test::AddGoods(1, 0, QStringLiteral("A1"), QStringLiteral("甲"), 10);
+        stock_test::AddGoods(2, 0, QStringLiteral("A2"), QStringLiteral("乙"), 3);
+        ExecSql(
+            QStringLiteral("insert into Customer([GUID],商品编号,商品名称,库存) values (?,'A3','丙',null)"),
+            {stock_test::Guid(3)});
+    }
+    static std::vector<TStorRow> Listed() {
+        std::vector<TStorRow> rows;
+        for (int i = 1; i <= 4; ++i)
+            rows.push_back({stock_test::Guid(i), {}, {}, QStringLiteral("99"), {}});
+        return rows;
+    }
+    static QStringList Short(const std::vector<QString>& quantities) {
+        QStringList out;
+        for (const TStockShortage& s : StockShortages(Listed(), quantities))
+            out << s.Code + QLatin1Char('|') + s.Stock + QLatin1Char('|') + QString::number(s.Quantity);
+        return out;
+    }
+};
+
+TEST_F(StockRulesTest, ShortagesAreTheRowsTakingMoreThanTheFileHolds) {
+    const struct {
+        std::vector<const char*> quantities;
+        QStringList shortages;
+    } cases[] = {
+        {{"10", "3", "0", "0"}, {}},
+        {{"11", "0", "0", "0"}, {"A1|10|11"}},
+        {{"11", "4", "1", "0"}, {"A1|10|11", "A2|3|4", "A3|0|1"}},
+        {{"0", "-5", "-1", "0"}, {}}, // returns are never short, not even from a stock below zero
+        {{"0", "0", "0", "5"}, {}},   // a goods record deleted since the list was filled
+        {{"x", "", "-", "1.5"}, {}},  // what the booking reads as 0
+    };
+    for (const auto& c : cases) {
+        std::vector<QString> q;
+        for (const char* t : c.quantities)
+            q.push_back(QString::fromUtf8(t));
+        EXPECT_EQ(Short(q), c.shortages) << c.shortages.join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+TEST_F(StockRulesTest, TheCheckRefusesOnlyWhenTheShopForbidsIt) {
+    const std::vector<QString> q = {QStringLiteral("11"), QStringLiteral("0"), QStringLiteral("0"),
+                                    QStringLiteral("0")};
+    EXPECT_FALSE(NegativeStockForbidden());
+    EXPECT_NO_THROW(CheckStockOut(Listed(), q));
+    ExecSql(QStringLiteral("update SysSet set bNoNegative=-1"));
+    EXPECT_TRUE(NegativeStockForbidden());
+    try {
+        CheckStockOut(Listed(), q);
+        FAIL() << "not refused";
+    } catch (const EAppError& e) {
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("不允许负库存,以下商品库存不足,不能出货:\nA1 甲: 现有库存 10, 出货数量 11"));
+    }
+    ExecSql(QStringLiteral("delete from SysSet"));
+    EXPECT_FALSE(NegativeStockForbidden());
 }
 
 } // namespace

@@ -474,9 +474,10 @@ void CreateSqliteDataFile(const QString& path, const QString& password) {
     try {
         RegisterJetFunctions(db);
         // Every step of the schema, in order, makes the new file.
+        TSqliteCatalog catalog(db);
         QString steps;
         for (const TSchemaStep& step : SchemaSteps())
-            steps += QString::fromUtf8(step.sqlite) + QLatin1Char(';');
+            steps += StepSql(step, catalog) + QLatin1Char(';');
         const QString all = QStringLiteral("PRAGMA application_id=%1;BEGIN;").arg(kApplicationId) + steps +
                             QStringLiteral(";CREATE TABLE BkMeta(key TEXT PRIMARY KEY, value TEXT);"
                                            "INSERT INTO BkMeta VALUES('password','%1');"

@@ -4,12 +4,14 @@
 
 void UpgradeDataFile(sqlite3* db, int fromVersion) {
     // Each step brings a file of one format to the next; all of them and the new number in one transaction.
+    // Steps that look at the file see it as it is before any of them runs.
+    TSqliteCatalog catalog(db);
     const std::vector<TSchemaStep>& steps = SchemaSteps();
     const int last = steps.empty() ? 0 : steps.back().version;
     if (fromVersion >= last) return;
     QByteArray sql = "BEGIN;";
     for (const TSchemaStep& step : steps)
-        if (step.version > fromVersion) sql += QByteArray(step.sqlite) + ';';
+        if (step.version > fromVersion) sql += StepSql(step, catalog).toUtf8() + ';';
     sql += QStringLiteral("UPDATE BkMeta SET value='%1' WHERE key='schema_version';COMMIT;")
                .arg(last)
                .toLatin1();
