@@ -89,6 +89,7 @@ private:
     void BuildSystemMenu();
     void HandlePostedMessage(const TPostedMessage& message);
     // Ends every open dialog and in-place edit; true when one was still open or its loop still runs.
+    bool DialogBeingMade() const; // a dialog of this window not shown yet, whose making lets events through
     bool EndOpenDialogs();
 
     QTabWidget* m_pgc1 = nullptr;

@@ -85,7 +85,11 @@ void TFormMain::closeEvent(QCloseEvent* e) {
         // A dialog's loop on the stack belongs to code that goes on using this window, its trees and the
         // connection once the dialog returns: the dialogs end first and the close comes back when their
         // loops have returned.
-        if (EndOpenDialogs() || QThread::currentThread()->loopLevel() > m_shownLoopLevel) {
+        // A dialog of this window that exists but runs no loop yet is still being shown, and its first show
+        // lets events through: the window waits for it too, or its deletion would free that dialog under the
+        // code still showing it.
+        if (EndOpenDialogs() || QThread::currentThread()->loopLevel() > m_shownLoopLevel ||
+            DialogBeingMade()) {
             e->ignore();
             QTimer::singleShot(10, this, [this] { close(); });
             return;
@@ -93,6 +97,12 @@ void TFormMain::closeEvent(QCloseEvent* e) {
         FormClose();
         QWidget::closeEvent(e);
     });
+}
+
+bool TFormMain::DialogBeingMade() const {
+    for (const QDialog* dialog : findChildren<QDialog*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!dialog->isVisible() && !dialog->testAttribute(Qt::WA_WState_ExplicitShowHide)) return true;
+    return false;
 }
 
 bool TFormMain::EndOpenDialogs() {
