@@ -100,6 +100,9 @@ void TFormMain::closeEvent(QCloseEvent* e) {
 }
 
 bool TFormMain::DialogBeingMade() const {
+    // One ended while its first show still ran: the code that shows it goes on until it returns.
+    for (const QPointer<QDialog>& dialog : m_endedDialogs)
+        if (dialog) return true;
     for (const QDialog* dialog : findChildren<QDialog*>(QString(), Qt::FindDirectChildrenOnly))
         if (!dialog->isVisible() && !dialog->testAttribute(Qt::WA_WState_ExplicitShowHide)) return true;
     return false;
