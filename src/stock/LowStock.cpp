@@ -5,6 +5,7 @@
 #include "controls/CardDBGrid.h"
 #include "controls/GridExport.h"
 #include "data/MD.h"
+#include "stock/QStor.h"
 #include "stock/UntStockRules.h"
 #include "tree/UntTree.h"
 
@@ -23,20 +24,7 @@ TFormLowStock::TFormLowStock(QWidget* parent)
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     setSizeGripEnabled(true);
     auto* layout = new QVBoxLayout(this);
-    auto* splitter = new QSplitter(Qt::Horizontal, this);
-    splitter->setObjectName(QStringLiteral("Splitter1"));
-    splitter->setChildrenCollapsible(false);
-    m_tv1 = new QTreeWidget(splitter);
-    m_tv1->setObjectName(QStringLiteral("tv1"));
-    m_tv1->setHeaderHidden(true);
-    m_tv1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid = new TCardDBGrid(splitter);
-    m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    splitter->addWidget(m_tv1);
-    splitter->addWidget(m_grid);
-    splitter->setStretchFactor(1, 1);
-    splitter->setSizes({172, 628});
-    layout->addWidget(splitter, 1);
+    layout->addWidget(BuildTreeAndGrid(this, m_tv1, m_grid, 172, 628), 1);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

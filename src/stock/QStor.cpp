@@ -55,21 +55,8 @@ TQStorPage::TQStorPage(int page, QWidget* parent) : QWidget(parent), m_page(page
     layout->setSpacing(0);
     BuildTop();
 
-    auto* splitter = new QSplitter(Qt::Horizontal, this);
-    splitter->setObjectName(QStringLiteral("Splitter1"));
-    splitter->setChildrenCollapsible(false);
-    m_tv1 = new QTreeWidget(splitter);
-    m_tv1->setObjectName(QStringLiteral("tv1"));
-    m_tv1->setHeaderHidden(true);
-    m_tv1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid = new TCardDBGrid(splitter);
-    m_grid->setObjectName(QStringLiteral("DBGrid1"));
+    layout->addWidget(BuildTreeAndGrid(this, m_tv1, m_grid, 175, 617), 1);
     m_grid->SetGridEvenColor(QColor(255, 251, 240));
-    splitter->addWidget(m_tv1);
-    splitter->addWidget(m_grid);
-    splitter->setStretchFactor(1, 1);
-    splitter->setSizes({175, 617});
-    layout->addWidget(splitter, 1);
 
     if (page < 2) {
         m_stat1 = new TStatusPanels(this);
@@ -208,6 +195,24 @@ void TFormQStor::FormShow() {
     }
     m_pgc1->setCurrentIndex(0);
     m_pages[0]->Query();
+}
+
+QSplitter* BuildTreeAndGrid(QWidget* parent, QTreeWidget*& tree, TCardDBGrid*& grid, int treeWidth,
+                            int gridWidth) {
+    auto* splitter = new QSplitter(Qt::Horizontal, parent);
+    splitter->setObjectName(QStringLiteral("Splitter1"));
+    splitter->setChildrenCollapsible(false);
+    tree = new QTreeWidget(splitter);
+    tree->setObjectName(QStringLiteral("tv1"));
+    tree->setHeaderHidden(true);
+    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid = new TCardDBGrid(splitter);
+    grid->setObjectName(QStringLiteral("DBGrid1"));
+    splitter->addWidget(tree);
+    splitter->addWidget(grid);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({treeWidth, gridWidth});
+    return splitter;
 }
 
 void ShowQStor() {

@@ -9,6 +9,7 @@ class QComboBox;
 class QDateEdit;
 class QLineEdit;
 class QPushButton;
+class QSplitter;
 class QTabWidget;
 class QTimeEdit;
 class QTreeWidget;
@@ -81,4 +82,9 @@ private:
 };
 
 // Opens the history window modally; it is destroyed when it closes.
+// The group tree ("tv1") and the grid ("DBGrid1") side by side in a splitter, as the history pages and the
+// reorder list show them.
+QSplitter* BuildTreeAndGrid(QWidget* parent, QTreeWidget*& tree, TCardDBGrid*& grid, int treeWidth,
+                            int gridWidth);
+
 void ShowQStor();
