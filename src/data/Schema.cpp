@@ -93,6 +93,22 @@ QString BarCodeFieldStep(ICatalog& catalog) {
                          QStringLiteral("TEXT DEFAULT ''"));
 }
 
+// 7 -> 8: every booking is a numbered document and its movement rows carry the number. The unique number
+// is what keeps two tills from giving the same one; a document is voided at most once.
+QString BillsStep(ICatalog& catalog) {
+    QString sql = QStringLiteral("CREATE TABLE IF NOT EXISTS Bills (BillNo TEXT NOT NULL, Kind TEXT, "
+                                 "CreateDate DATETIME, Operator TEXT,"
+                                 " ReMark TEXT, VoidOf TEXT, VoidedBy TEXT);"
+                                 "CREATE UNIQUE INDEX IF NOT EXISTS Bills_BillNo ON Bills(BillNo);"
+                                 "CREATE UNIQUE INDEX IF NOT EXISTS Bills_VoidOf ON Bills(VoidOf);"
+                                 "CREATE INDEX IF NOT EXISTS Bills_Date ON Bills(CreateDate);");
+    for (const char* table : {"StorIn", "StorOut", "StorOk"})
+        sql +=
+            AddColumnStep(catalog, table, QStringLiteral("BillNo"), QStringLiteral("TEXT")) +
+            QStringLiteral("CREATE INDEX IF NOT EXISTS %1_BillNo ON %1(BillNo);").arg(QLatin1String(table));
+    return sql;
+}
+
 // The date triggers of the first format, in the program's own functions (made anew in SQLite's own by the
 // third step).
 QString FirstFormatDateTrigger(const char* table, const char* column) {
@@ -166,6 +182,7 @@ const std::vector<TSchemaStep>& SchemaSteps() {
         {5, nullptr, NoNegativeStep},
         {6, nullptr, MinStockStep},
         {7, nullptr, BarCodeFieldStep},
+        {8, nullptr, BillsStep},
     };
     return steps;
 }

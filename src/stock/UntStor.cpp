@@ -42,8 +42,12 @@ int64_t QuantitySum(const std::vector<QString>& quantities) {
 }
 
 QString StorBookingBatch(TStorKind kind, const std::vector<TStorRow>& rows,
-                         const std::vector<QString>& quantities) {
+                         const std::vector<QString>& quantities, const QString& billNo) {
     static const QString sep = QString::fromLatin1(BatchSeparator);
+    // The document's number, as an extra column of every movement row.
+    const QString noColumn = billNo.isEmpty() ? QString() : QStringLiteral(",BillNo");
+    const QString noValue =
+        billNo.isEmpty() ? QString() : QStringLiteral(",'") + QuotedSql(billNo) + QLatin1Char('\'');
     QString batch;
     batch.reserve(int(rows.size()) * 40);
     for (size_t i = 0; i < rows.size() && i < quantities.size(); ++i) {
@@ -53,15 +57,16 @@ QString StorBookingBatch(TStorKind kind, const std::vector<TStorRow>& rows,
         switch (kind) {
         case TStorKind::In:
             if (n == 0) continue;
-            batch += sep + QStringLiteral("insert into StorIn ([GUID],SL) values ('") + guid +
-                     QStringLiteral("',") + num + QStringLiteral(") ") + sep +
-                     QStringLiteral("update Customer set 库存=库存+") + num +
+            batch += sep + QStringLiteral("insert into StorIn ([GUID],SL") + noColumn +
+                     QStringLiteral(") values ('") + guid + QStringLiteral("',") + num + noValue +
+                     QStringLiteral(") ") + sep + QStringLiteral("update Customer set 库存=库存+") + num +
                      QStringLiteral(" where [GUID]='") + guid + QStringLiteral("' ");
             break;
         case TStorKind::Out:
             if (n == 0) continue;
-            batch += sep + QStringLiteral("insert into StorOut ([GUID],SL) values ('") + guid +
-                     QStringLiteral("',") + num + QStringLiteral(") ") + sep +
+            batch += sep + QStringLiteral("insert into StorOut ([GUID],SL") + noColumn +
+                     QStringLiteral(") values ('") + guid + QStringLiteral("',") + num + noValue +
+                     QStringLiteral(") ") + sep +
                      // "库存--1" would start a comment: a negative quantity goes in parentheses.
                      QStringLiteral("update Customer set 库存=库存-") +
                      (n < 0 ? QLatin1Char('(') + num + QLatin1Char(')') : num) +
@@ -73,10 +78,11 @@ QString StorBookingBatch(TStorKind kind, const std::vector<TStorRow>& rows,
                 throw EAppError(QStringLiteral("商品“%1”的现有库存“%2”不是有效的整数，不能盘点!")
                                     .arg(rows[i].Code, rows[i].Stock));
             if (n == old) continue;
-            batch += sep + QStringLiteral("insert into StorOk ([GUID],SL,Oldsl) values ('") + guid +
-                     QStringLiteral("',") + num + QLatin1Char(',') + rows[i].Stock + QStringLiteral(") ") +
-                     sep + QStringLiteral("update Customer set 库存=") + num +
-                     QStringLiteral(" where [GUID]='") + guid + QStringLiteral("' ");
+            batch += sep + QStringLiteral("insert into StorOk ([GUID],SL,Oldsl") + noColumn +
+                     QStringLiteral(") values ('") + guid + QStringLiteral("',") + num + QLatin1Char(',') +
+                     rows[i].Stock + noValue + QStringLiteral(") ") + sep +
+                     QStringLiteral("update Customer set 库存=") + num + QStringLiteral(" where [GUID]='") +
+                     guid + QStringLiteral("' ");
             break;
         }
         }

@@ -28,9 +28,9 @@ int64_t QuantitySum(const std::vector<QString>& quantities);
 
 // The booking of a document as one batch: per non-zero row (stocktake: per changed count) a movement row and
 // the change of the stock. quantities[i] belongs to rows[i]. A stocktake row whose stock text is not a whole
-// number raises EAppError before anything is built.
+// number raises EAppError before anything is built. A billNo is written on every movement row.
 QString StorBookingBatch(TStorKind kind, const std::vector<TStorRow>& rows,
-                         const std::vector<QString>& quantities);
+                         const std::vector<QString>& quantities, const QString& billNo = QString());
 
 // The window's caption, heading, quantity column, confirm button and success message.
 struct TStorTexts {

@@ -218,7 +218,8 @@ TEST_F(DataFileClientsTest, AFileOfTheFormerFormatIsUpgradedAtConnect) {
               QStringList(QStringLiteral("0")));
     EXPECT_EQ(Rows(QStringLiteral("select count(*) from sqlite_master where type='index' and tbl_name like "
                                   "'Stor%'")),
-              QStringList(QStringLiteral("6")));
+              // by GUID, by date and by document number, on each of the three
+              QStringList(QStringLiteral("9")));
     EXPECT_EQ(Rows(QStringLiteral("select count(*) from sqlite_master where type='trigger'")),
               QStringList(QStringLiteral("8")));
     EXPECT_EQ(Rows(QStringLiteral("select ID,GUID,SL,CreateDate from StorIn order by ID")), movements);

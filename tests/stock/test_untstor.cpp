@@ -131,8 +131,11 @@ TEST_F(SchemaUpgradeTest, NewFilesHaveTheGuidIndexes) {
 TEST_F(SchemaUpgradeTest, AnOlderFileGetsThemOnceAtConnect) {
     // Make the file look like one of the first format, with a movement in it.
     ExecSql(QStringLiteral("insert into StorIn (GUID,SL) values ('G',3)"));
-    for (const char* sql : {"DROP INDEX StorIn_GUID", "DROP INDEX StorOut_GUID", "DROP INDEX StorOk_GUID",
-                            "UPDATE BkMeta SET value='1' WHERE key='schema_version'"})
+    for (const char* sql :
+         {"DROP INDEX StorIn_GUID", "DROP INDEX StorOut_GUID", "DROP INDEX StorOk_GUID", "DROP TABLE Bills",
+          "DROP INDEX StorIn_BillNo", "DROP INDEX StorOut_BillNo", "DROP INDEX StorOk_BillNo",
+          "ALTER TABLE StorIn DROP COLUMN BillNo", "ALTER TABLE StorOut DROP COLUMN BillNo",
+          "ALTER TABLE StorOk DROP COLUMN BillNo", "UPDATE BkMeta SET value='1' WHERE key='schema_version'"})
         RunEngineSql(QString::fromLatin1(sql));
     gDbAccess->Connection->Close();
     gDbAccess->Connect();
