@@ -7,7 +7,9 @@
 #include "data/MD.h"
 #include "goods/AddCustomer.h"
 #include "goods/UntCustomer.h"
+#include "stock/StorBillBand.h"
 #include "stock/StorList.h"
+#include "stock/UntBill.h"
 #include "stock/UntStockRules.h"
 #include "tree/UntTree.h"
 
@@ -51,6 +53,8 @@ TFormBaseStor::TFormBaseStor(TStorKind kind, QWidget* parent) : TFormBaseDlg(par
     m_lblTitle->setFont(heading);
     layout->addWidget(m_lblTitle);
     BuildScanBox();
+    m_billBand = new TBillBand(kind, pnlClient());
+    layout->addWidget(m_billBand);
 
     m_splitter = new QSplitter(Qt::Horizontal, pnlClient());
     m_splitter->setObjectName(QStringLiteral("Splitter1"));
@@ -117,7 +121,15 @@ void TFormBaseStor::FormShow() {
     m_cbbQuery->clear();
     m_cbbQuery->addItems(items);
     m_cbbQuery->setCurrentIndex(0);
+    m_billBand->Load();
     RunQuery();
+}
+
+QComboBox* TFormBaseStor::cbbOperator() const {
+    return m_billBand->cbbOperator();
+}
+QLineEdit* TFormBaseStor::edtBillNote() const {
+    return m_billBand->edtBillNote();
 }
 
 void TFormBaseStor::tv1Click() {
@@ -193,7 +205,9 @@ void TFormBaseStor::btnOKClick() {
     if (m_kind == TStorKind::Out) CheckStockOut(m_model->Rows(), m_model->Quantities());
     {
         TWaitingScope waiting(QStringLiteral("正在保存数据,请稍候..."));
-        ExecSql(StorBookingBatch(m_kind, m_model->Rows(), m_model->Quantities()));
+        m_billBand->Booked(BookStorBill(m_kind, m_model->Rows(), m_model->Quantities(),
+                                        m_billBand->OperatorName(), m_billBand->Remark(),
+                                        m_billBand->ShownNo()));
     }
     RunQuery();
     ShowInfo(StorTexts(m_kind).Success);

@@ -15,6 +15,7 @@ class QPushButton;
 class QSplitter;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TBillBand;
 class TCardTree;
 class TStorListView;
 class TStorModel;
@@ -37,6 +38,10 @@ public:
     QLineEdit* edtScan() const { return m_edtScan; }
     QLabel* lblScanInfo() const { return m_lblScanInfo; }
     QPushButton* btnNewGoods() const { return m_btnNewGoods; } // "新建商品" for a code not found
+    // The document's number, person ("经手人") and remark ("备注").
+    TBillBand* BillBand() const { return m_billBand; }
+    QComboBox* cbbOperator() const;
+    QLineEdit* edtBillNote() const;
 
     // One scan ("code" or "n*code"): the goods record found among all goods is listed (at the top when it
     // was not), its quantity grows by n (a stocktake's first scan of a row sets the count to n), and the
@@ -87,6 +92,7 @@ private:
     QLineEdit* m_edtScan = nullptr;
     QLabel* m_lblScanInfo = nullptr;
     QPushButton* m_btnNewGoods = nullptr;
+    TBillBand* m_billBand = nullptr;
     TScanIndex m_scanIndex;
     QSet<QString> m_scanned; // stocktake: rows whose count a scan has set
     TScan m_unknown;         // the scan last not found

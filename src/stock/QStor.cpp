@@ -12,6 +12,8 @@
 #include "controls/SearchBand.h"
 #include "data/MD.h"
 #include "goods/UntCustomer.h"
+#include "stock/BillPage.h"
+#include "stock/UntBillList.h"
 #include "stock/UntStor.h"
 #include "tree/UntTree.h"
 
@@ -48,7 +50,7 @@ QDateEdit* DateBox(QWidget* parent, const char* name) {
 } // namespace
 
 TQStorPage::TQStorPage(int page, QWidget* parent) : QWidget(parent), m_page(page) {
-    static const char* const names[] = {"tsStorIn", "tsStorOut", "tsStorOk"};
+    static const char* const names[] = {"tsStorIn", "tsStorOut", "tsStorOk", "tsBills"};
     setObjectName(QLatin1String(names[page]));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -67,6 +69,11 @@ TQStorPage::TQStorPage(int page, QWidget* parent) : QWidget(parent), m_page(page
                           Qt::AlignRight);
         m_stat1->AddPanel(QStringLiteral("0"), 100);
         layout->addWidget(m_stat1);
+    }
+    if (page == kBillPage) {
+        m_billActions = new TBillActions(
+            m_grid, [this] { Query(); }, this);
+        layout->addWidget(m_billActions);
     }
 
     m_tree = std::make_unique<TCardTree>(m_tv1, QStringLiteral("全部商品"), QStringLiteral("Customertype"));
@@ -119,8 +126,10 @@ void TQStorPage::BuildTop() {
 void TQStorPage::Query() {
     const QDateTime begin(m_dtpBegin->date(), m_dtpBeginTime->time());
     const QDateTime end(m_dtpEnd->date(), m_dtpEndTime->time());
-    const QString sql = HistorySql(m_page, begin, end, m_tree->SelectedGroupIndex(),
-                                   m_cbbQuery->currentText(), m_edtQuery->text());
+    const QString sql = m_page == kBillPage ? BillListSql(begin, end, m_tree->SelectedGroupIndex(),
+                                                          m_cbbQuery->currentText(), m_edtQuery->text())
+                                            : HistorySql(m_page, begin, end, m_tree->SelectedGroupIndex(),
+                                                         m_cbbQuery->currentText(), m_edtQuery->text());
     {
         TWaitingScope waiting(QStringLiteral("正在查询数据,请稍候..."));
         gDbAccess->OpenHistoryGrid(sql, m_grid);
@@ -158,15 +167,15 @@ TFormQStor::TFormQStor(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_pgc1->setObjectName(QStringLiteral("pgc1"));
-    static const char* const captions[] = {"商品进货查询", "商品出货查询", "商品盘点查询"};
-    for (int i = 0; i < 3; ++i) {
+    static const char* const captions[] = {"商品进货查询", "商品出货查询", "商品盘点查询", "单据"};
+    for (int i = 0; i < 4; ++i) {
         m_pages[i] = new TQStorPage(i, m_pgc1);
         m_pgc1->addTab(m_pages[i], QString::fromUtf8(captions[i]));
     }
     layout->addWidget(m_pgc1);
     setFixedSize(792, 476);
     connect(m_pgc1, &QTabWidget::currentChanged, this, Guarded([this](int index) {
-                if (m_shown && index >= 0 && index < 3) m_pages[index]->Query();
+                if (m_shown && index >= 0 && index < 4) m_pages[index]->Query();
             }));
 }
 

@@ -13,6 +13,7 @@ class QSplitter;
 class QTabWidget;
 class QTimeEdit;
 class QTreeWidget;
+class TBillActions;
 class TCardDBGrid;
 class TCardTree;
 class TStatusPanels;
@@ -20,8 +21,9 @@ class TStatusPanels;
 class TQStorPage : public QWidget {
     Q_OBJECT
 public:
-    // page: 0 stock in, 1 stock out, 2 stocktake.
+    // page: 0 stock in, 1 stock out, 2 stocktake, 3 the documents.
     TQStorPage(int page, QWidget* parent);
+    static constexpr int kBillPage = 3;
     ~TQStorPage() override;
 
     int Page() const { return m_page; }
@@ -35,7 +37,8 @@ public:
     QPushButton* btnExcel() const { return m_btnExcel; }
     QTreeWidget* tv1() const { return m_tv1; }
     TCardDBGrid* DBGrid1() const { return m_grid; }
-    TStatusPanels* stat1() const { return m_stat1; } // nullptr on the stocktake page
+    TStatusPanels* stat1() const { return m_stat1; }            // nullptr on the stocktake page
+    TBillActions* BillActions() const { return m_billActions; } // the document page's only
     TCardTree* Tree() const { return m_tree.get(); }
 
     // The page's movements in its period, group and search; then the totals.
@@ -58,6 +61,7 @@ private:
     QTreeWidget* m_tv1 = nullptr;
     TCardDBGrid* m_grid = nullptr;
     TStatusPanels* m_stat1 = nullptr;
+    TBillActions* m_billActions = nullptr;
     std::unique_ptr<TCardTree> m_tree;
 };
 
@@ -77,7 +81,7 @@ protected:
 
 private:
     QTabWidget* m_pgc1;
-    TQStorPage* m_pages[3];
+    TQStorPage* m_pages[4];
     bool m_shown = false;
 };
 

@@ -43,23 +43,11 @@ QString Literal(const QString& text) {
     return QLatin1Char('\'') + QuotedSql(text) + QLatin1Char('\'');
 }
 
-void RefuseVoid(const TBillInfo& bill) {
-    switch (bill.State()) {
-    case TBillState::Voided:
-        throw EAppError(
-            QStringLiteral("单据 %1 已作废（作废单 %2），不能再次作废!").arg(bill.BillNo, bill.VoidedBy));
-    case TBillState::Void:
-        throw EAppError(QStringLiteral("单据 %1 是作废单，不能作废!").arg(bill.BillNo));
-    case TBillState::Normal:
-        break;
-    }
-}
-
 // The reverse of a document's movements under the void's number, and the mark on the voided document.
 QString VoidBatch(TDatabase& db, const QString& billNo, const QString& voidNo) {
     const TBillInfo bill = LoadBill(db, billNo);
     // Read again inside the transaction: another till may have voided it since it was listed.
-    RefuseVoid(bill);
+    CheckVoidable(bill);
     const QString table = MovementTable(bill.Kind);
     TResultSet rs(&db);
     rs.Open(
@@ -252,9 +240,21 @@ TBillInfo LoadBill(TDatabase& db, const QString& billNo) {
     return bill;
 }
 
+void CheckVoidable(const TBillInfo& bill) {
+    switch (bill.State()) {
+    case TBillState::Voided:
+        throw EAppError(
+            QStringLiteral("单据 %1 已作废（作废单 %2），不能再次作废!").arg(bill.BillNo, bill.VoidedBy));
+    case TBillState::Void:
+        throw EAppError(QStringLiteral("单据 %1 是作废单，不能作废!").arg(bill.BillNo));
+    case TBillState::Normal:
+        break;
+    }
+}
+
 QString VoidBill(TDatabase& db, const QString& billNo, const QString& operatorName) {
     const TBillInfo bill = LoadBill(db, billNo);
-    RefuseVoid(bill);
+    CheckVoidable(bill);
     TBillHead head;
     head.Kind = bill.Kind;
     head.Operator = operatorName.trimmed();
@@ -264,7 +264,7 @@ QString VoidBill(TDatabase& db, const QString& billNo, const QString& operatorNa
         return BookBill(db, head, [&](const QString& no) { return VoidBatch(db, billNo, no); });
     } catch (const EDBException&) {
         // Two tills voiding at once: the second is stopped by the one-void-per-document key; say why.
-        RefuseVoid(LoadBill(db, billNo));
+        CheckVoidable(LoadBill(db, billNo));
         throw;
     }
 }

@@ -64,6 +64,9 @@ struct TBillInfo {
 // The document's row; EAppError when there is none.
 TBillInfo LoadBill(TDatabase& db, const QString& billNo);
 
+// Refuses (EAppError) to void a voided document or a void.
+void CheckVoidable(const TBillInfo& bill);
+
 // Voids a document: in one transaction its movements are reversed under a new number of the same kind
 // (stock in and out by quantity; a stocktake sets each goods record back by the difference it made, so
 // what was booked since stays) and both documents are marked. A voided document or a void is refused;
