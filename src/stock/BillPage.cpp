@@ -49,6 +49,13 @@ TBillActions::TBillActions(TCardDBGrid* grid, std::function<void()> refresh, QWi
             Guarded([this] { PreviewStoredBill(RequireSelected()); }));
     connect(m_btnBillPdf, &QPushButton::clicked, this,
             Guarded([this] { ExportStoredBillPdf(RequireSelected()); }));
+    // Voided documents and voids stand out even when the state column is scrolled away.
+    m_grid->SetRowMark([grid](int row) {
+        const TResultSet* rows = grid->DataSet();
+        const int state = rows ? rows->FindField(QStringLiteral("状态")) : -1;
+        return state >= 0 && row < rows->RecordCount() &&
+               rows->Text(row, state) != BillStateText(TBillState::Normal);
+    });
     connect(m_grid, &QAbstractItemView::doubleClicked, this, Guarded([this](const QModelIndex& index) {
                 if (index.isValid()) btnBillLinesClick();
             }));

@@ -185,6 +185,7 @@ TEST_F(BillFormTest, VoidingFromThePageAsksThenMarksBothAndRefusesASecondTime) {
     EXPECT_TRUE(messages.shown[0].text.contains(in));
     EXPECT_EQ(Stock(1), 14);
     EXPECT_EQ(Listed(), QStringList(in + QStringLiteral("|进货|1|4|小王|正常")));
+    EXPECT_FALSE(BillPage()->DBGrid1()->RowMarked(0));
 
     messages.Clear();
     messages.QueueAnswer(true);
@@ -194,6 +195,9 @@ TEST_F(BillFormTest, VoidingFromThePageAsksThenMarksBothAndRefusesASecondTime) {
     EXPECT_EQ(Listed(), QStringList({in + QStringLiteral("|进货|1|4|小王|已作废"),
                                      voidNo + QStringLiteral("|进货|1|-4|shopkeeper|作废单")}));
     EXPECT_EQ(messages.Texts().last(), QStringLiteral("单据 %1 已作废，作废单号 %2。").arg(in, voidNo));
+    // Both stand out in the grid.
+    EXPECT_TRUE(BillPage()->DBGrid1()->RowMarked(0));
+    EXPECT_TRUE(BillPage()->DBGrid1()->RowMarked(1));
     // The voided one stays current; a second void is refused without a question.
     EXPECT_EQ(BillPage()->BillActions()->SelectedBillNo(), in);
     for (const QString& no : {in, voidNo}) {
