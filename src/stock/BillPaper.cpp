@@ -3,7 +3,6 @@
 #include "common/Seams.h"
 #include "common/UException.h"
 #include "common/UntPublic.h"
-#include "data/MD.h"
 
 // The page painter (PreviewBill, WriteBillPdf) is reached from these two functions only.
 bool BillPaperLinked() {
@@ -17,12 +16,12 @@ void SendBillToPaper(const TBillPrint& doc, const QString& pdfPath) {
 
 void PreviewStoredBill(const QString& billNo) {
     if (billNo.isEmpty()) throw EAppError(QStringLiteral("请先选择单据!"));
-    SendBillToPaper(BillPrintOf(*gDbAccess->Connection, billNo), QString());
+    SendBillToPaper(BillPrintOf(billNo), QString());
 }
 
 void ExportStoredBillPdf(const QString& billNo) {
     if (billNo.isEmpty()) throw EAppError(QStringLiteral("请先选择单据!"));
-    const TBillPrint doc = BillPrintOf(*gDbAccess->Connection, billNo);
+    const TBillPrint doc = BillPrintOf(billNo);
     const QString path = FileDialogs()->SaveFileName(
         QStringLiteral("导出PDF"), QStringLiteral("PDF文件 (*.pdf)"), QStringLiteral("pdf"));
     if (path.isEmpty()) return;

@@ -89,5 +89,7 @@ struct TBillPrint {
     std::vector<TBillPrintLine> lines;
 };
 
-// The printed form of a stored document; EAppError when there is none.
+// The printed form of a stored document; EAppError when there is none. The shop name is left to the caller.
 TBillPrint BillPrintOf(TDatabase& db, const QString& billNo);
+// The same on the program's connection.
+TBillPrint BillPrintOf(const QString& billNo);

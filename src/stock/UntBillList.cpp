@@ -104,3 +104,7 @@ TBillPrint BillPrintOf(TDatabase& db, const QString& billNo) {
     }
     return doc;
 }
+
+TBillPrint BillPrintOf(const QString& billNo) {
+    return BillPrintOf(*gDbAccess->Connection, billNo);
+}

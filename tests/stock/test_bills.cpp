@@ -158,9 +158,11 @@ TEST_F(BillTest, VoidingReversesEachKind) {
         const char* table;
         const char* reverse; // the void's movement rows: GUID index|SL
         int stockAfterBooking1;
+        int page;            // of the history window
+        const char* history; // code|quantity of the page's rows, sorted
     } cases[] = {
-        {TStorKind::In, 4, -1, "StorIn", "1|-4,2|1", 14},
-        {TStorKind::Out, 6, 2, "StorOut", "1|-6,2|-2", 4},
+        {TStorKind::In, 4, -1, "StorIn", "1|-4,2|1", 14, 0, "A01|-4,A01|4,B01|-1,B01|1"},
+        {TStorKind::Out, 6, 2, "StorOut", "1|-6,2|-2", 4, 1, "A01|-6,A01|6,B01|-2,B01|2"},
     };
     for (const auto& c : cases) {
         const int before1 = Stock(1), before2 = Stock(2);
@@ -189,6 +191,15 @@ TEST_F(BillTest, VoidingReversesEachKind) {
         EXPECT_EQ(v.VoidOf, no);
         EXPECT_EQ(v.Operator, QStringLiteral("老板"));
         EXPECT_EQ(v.Remark, QStringLiteral("作废 ") + no);
+        // The history page of the kind lists both and their quantities cancel out.
+        QStringList history;
+        for (const QString& row :
+             Rows(HistorySql(c.page, QDateTime(kDay, QTime(0, 0)), QDateTime(kDay, QTime(23, 59, 59)), 0,
+                             QString(), QString())))
+            history << row.section(QLatin1Char('|'), 0, 0) + QLatin1Char('|') +
+                           row.section(QLatin1Char('|'), 2, 2);
+        history.sort();
+        EXPECT_EQ(history, QString::fromLatin1(c.history).split(QLatin1Char(','))) << c.table;
     }
 }
 
@@ -205,6 +216,14 @@ TEST_F(BillTest, AStocktakeVoidKeepsWhatWasBookedSince) {
     // The void is a count of its own: from the stock it found to the stock it left.
     EXPECT_EQ(Rows(QStringLiteral("select GUID,Oldsl,SL from StorOk where BillNo='PD20261213-002'")),
               QStringList(Guid(1) + QStringLiteral("|5|8")));
+    // The stocktake page shows the count and its void: 10 counted as 7, then 5 set back to 8.
+    QStringList history;
+    for (const QString& row : Rows(HistorySql(2, QDateTime(kDay, QTime(0, 0)),
+                                              QDateTime(kDay, QTime(23, 59, 59)), 0, QString(), QString())))
+        history << row.section(QLatin1Char('|'), 0, 0) + QLatin1Char('|') +
+                       row.section(QLatin1Char('|'), 2, 3);
+    history.sort();
+    EXPECT_EQ(history, QStringList({"A01|10|7", "A01|5|8"}));
     EXPECT_EQ(LoadBill(*gDbAccess->Connection, QStringLiteral("CK20261213-001")).State(), TBillState::Normal);
 }
 
