@@ -166,6 +166,8 @@ const std::vector<TSchemaStep>& SchemaSteps() {
         {5, nullptr, NoNegativeStep},
         {6, nullptr, MinStockStep},
         {7, nullptr, BarCodeFieldStep},
+        // The id of every booking, so that one whose commit went unanswered is never booked twice.
+        {8, "CREATE TABLE IF NOT EXISTS BkBatch (ID TEXT PRIMARY KEY, CreateDate DATETIME);"},
     };
     return steps;
 }

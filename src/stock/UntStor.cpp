@@ -3,7 +3,11 @@
 #include "common/UException.h"
 #include "data/JetFunctions.h"
 #include "data/MD.h"
+#include "data/TillBooking.h"
 #include "goods/UntCustomer.h"
+
+#include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -41,31 +45,35 @@ int64_t QuantitySum(const std::vector<QString>& quantities) {
     return sum;
 }
 
-QString StorBookingBatch(TStorKind kind, const std::vector<TStorRow>& rows,
+TStorBooking StorBooking(TStorKind kind, const std::vector<TStorRow>& rows,
                          const std::vector<QString>& quantities) {
-    static const QString sep = QString::fromLatin1(BatchSeparator);
-    QString batch;
-    batch.reserve(int(rows.size()) * 40);
-    for (size_t i = 0; i < rows.size() && i < quantities.size(); ++i) {
+    const size_t count = std::min(rows.size(), quantities.size());
+    std::vector<size_t> order(count);
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return rows[a].Guid < rows[b].Guid; });
+    TStorBooking booking;
+    booking.Statements.reserve(int(count) * 2);
+    for (const size_t i : order) {
         const int64_t n = QuantityValue(quantities[i]);
         const QString& guid = rows[i].Guid;
         const QString num = QString::number(n);
         switch (kind) {
         case TStorKind::In:
             if (n == 0) continue;
-            batch += sep + QStringLiteral("insert into StorIn ([GUID],SL) values ('") + guid +
-                     QStringLiteral("',") + num + QStringLiteral(") ") + sep +
-                     QStringLiteral("update Customer set 库存=库存+") + num +
-                     QStringLiteral(" where [GUID]='") + guid + QStringLiteral("' ");
+            booking.Statements << QStringLiteral("insert into StorIn ([GUID],SL) values ('") + guid +
+                                      QStringLiteral("',") + num + QStringLiteral(") ")
+                               << QStringLiteral("update Customer set 库存=库存+") + num +
+                                      QStringLiteral(" where [GUID]='") + guid + QStringLiteral("' ");
             break;
         case TStorKind::Out:
             if (n == 0) continue;
-            batch += sep + QStringLiteral("insert into StorOut ([GUID],SL) values ('") + guid +
-                     QStringLiteral("',") + num + QStringLiteral(") ") + sep +
-                     // "库存--1" would start a comment: a negative quantity goes in parentheses.
-                     QStringLiteral("update Customer set 库存=库存-") +
-                     (n < 0 ? QLatin1Char('(') + num + QLatin1Char(')') : num) +
-                     QStringLiteral(" where [GUID]='") + guid + QStringLiteral("' ");
+            booking.Statements << QStringLiteral("insert into StorOut ([GUID],SL) values ('") + guid +
+                                      QStringLiteral("',") + num + QStringLiteral(") ")
+                               // "库存--1" would start a comment: a negative quantity goes in parentheses.
+                               << QStringLiteral("update Customer set 库存=库存-") +
+                                      (n < 0 ? QLatin1Char('(') + num + QLatin1Char(')') : num) +
+                                      QStringLiteral(" where [GUID]='") + guid + QStringLiteral("' ");
             break;
         case TStorKind::Ok: {
             int64_t old = 0;
@@ -73,15 +81,54 @@ QString StorBookingBatch(TStorKind kind, const std::vector<TStorRow>& rows,
                 throw EAppError(QStringLiteral("商品“%1”的现有库存“%2”不是有效的整数，不能盘点!")
                                     .arg(rows[i].Code, rows[i].Stock));
             if (n == old) continue;
-            batch += sep + QStringLiteral("insert into StorOk ([GUID],SL,Oldsl) values ('") + guid +
-                     QStringLiteral("',") + num + QLatin1Char(',') + rows[i].Stock + QStringLiteral(") ") +
-                     sep + QStringLiteral("update Customer set 库存=") + num +
-                     QStringLiteral(" where [GUID]='") + guid + QStringLiteral("' ");
+            booking.Statements << QStringLiteral("insert into StorOk ([GUID],SL,Oldsl) select [GUID],") +
+                                      num + QStringLiteral(",库存 from Customer where [GUID]='") + guid +
+                                      QStringLiteral("' ");
+            booking.Guards.emplace_back(int(booking.Statements.size()), i);
+            booking.Statements << QStringLiteral("update Customer set 库存=") + num +
+                                      QStringLiteral(" where [GUID]='") + guid +
+                                      QStringLiteral("' and 库存=") + rows[i].Stock + QLatin1Char(' ');
             break;
         }
         }
     }
+    return booking;
+}
+
+QString StorBookingBatch(TStorKind kind, const std::vector<TStorRow>& rows,
+                         const std::vector<QString>& quantities) {
+    static const QString sep = QString::fromLatin1(BatchSeparator);
+    QString batch;
+    for (const QString& statement : StorBooking(kind, rows, quantities).Statements)
+        batch += sep + statement;
     return batch;
+}
+
+void BookStorDocument(TDatabase& db, TStorKind kind, const std::vector<TStorRow>& rows,
+                      const std::vector<QString>& quantities) {
+    const TStorBooking booking = StorBooking(kind, rows, quantities);
+    if (booking.Statements.isEmpty()) return;
+    QStringList changedGoods;
+    try {
+        RunBooking(db, [&] {
+            std::vector<int64_t> changed;
+            db.ExecuteBatch(booking.Statements, &changed);
+            changedGoods.clear();
+            for (const auto& [statement, row] : booking.Guards)
+                if (changed[size_t(statement)] != 1)
+                    changedGoods << QStringLiteral("“%1 %2”").arg(rows[row].Code, rows[row].Name);
+            // Nothing of the document is booked: the counts were made against a list that is gone.
+            if (!changedGoods.isEmpty()) throw EStockChanged(QString());
+        });
+    } catch (const EStockChanged&) {
+        constexpr int kNamed = 10;
+        QString names = QStringLiteral("商品") + changedGoods.mid(0, kNamed).join(QStringLiteral("、"));
+        if (changedGoods.size() > kNamed) names += QStringLiteral("等%1种商品").arg(changedGoods.size());
+        throw EStockChanged(names + QStringLiteral("的库存已被其他收银台改变，请重新盘点"));
+    } catch (const EEngineError& e) {
+        throw EDBException(e.Message(), QStringLiteral("数据库操作失败！"),
+                           booking.Statements.join(QLatin1String(BatchSeparator)));
+    }
 }
 
 TStorTexts StorTexts(TStorKind kind) {
