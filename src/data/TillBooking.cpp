@@ -74,3 +74,7 @@ TExclusiveUse::TExclusiveUse(TDatabase& db) : m_db(db) {
 TExclusiveUse::~TExclusiveUse() {
     m_db.EndExclusive();
 }
+
+void RefuseUnlessAlone(TDatabase& db) {
+    const TExclusiveUse alone(db);
+}

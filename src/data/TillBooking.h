@@ -31,3 +31,7 @@ public:
 private:
     TDatabase& m_db;
 };
+
+// Refuses, as TExclusiveUse does, while another till is connected; a window calls it before it asks the
+// user anything, so that maintenance another till would refuse anyway is not even begun.
+void RefuseUnlessAlone(TDatabase& db);
