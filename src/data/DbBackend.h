@@ -146,8 +146,8 @@ public:
     // Back to the session hold (a server: pg_advisory_unlock, pg_advisory_lock_shared, RESET
     // lock_timeout).
     virtual void EndExclusive() = 0;
-    // True when another connection committed a change since the last call (the first call only starts
-    // counting). Never waits and never reports this connection's own commits. The local file: PRAGMA
+    // True when another connection committed a change since the last call (or since the open, for the
+    // first call). Never waits and never reports this connection's own commits. The local file: PRAGMA
     // data_version. A server: LISTEN bk_changes at connect; here PQconsumeInput, then PQnotifies until
     // empty, ignoring notifications whose be_pid is its own; and every transaction that writes sends
     // NOTIFY bk_changes before its COMMIT (payload: the tables written, if known), as does a statement

@@ -130,10 +130,10 @@ TEST_F(DbConnectionTest, AnIncompleteServerIsRefusedAndNothingIsKept) {
 }
 
 TEST_F(DbConnectionTest, TheTestReportsWhatTheBackEndSaysWithoutThePassword) {
-    Run([](TFormDbConnection* f) { f->btnTest()->click(); });
-    EXPECT_EQ(messages.Texts(), QStringList(QStringLiteral("连接成功!")));
+    EXPECT_EQ(TestDbConnection(TDbConnectionChoice(), QString()), QString());
+    // The test belongs to the server's boxes.
+    Run([](TFormDbConnection* f) { EXPECT_FALSE(f->btnTest()->isEnabled()); });
 
-    messages.Clear();
     Run([](TFormDbConnection* f) {
         TypeServer(f, QStringLiteral("192.0.2.10"), QStringLiteral("topsecret"));
         f->btnTest()->click();

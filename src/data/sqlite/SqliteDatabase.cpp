@@ -196,6 +196,8 @@ void TSqliteBackend::OpenAs(const QString& path, const QString& password, TMode 
     for (int attempt = 1;; ++attempt) {
         try {
             OpenOnce(path, password, mode);
+            m_dataVersion = -1;
+            ChangedElsewhere(); // others' commits count from the open on
             return;
         } catch (const ETransient& e) {
             if (attempt >= kAttempts) throw EEngineError(e.Message());
