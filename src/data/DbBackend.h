@@ -84,10 +84,11 @@ public:
     // older format up to date unless checkOnly. Throws EEngineError with the user's explanation.
     // The connection holds the database shared for as long as it is open (the session hold: one program
     // per till). The local file's hold is the process's lock file (DataFileLock.h), taken by the program
-    // or tool before it connects. A server takes pg_advisory_lock_shared(0x424B4450) right after
-    // connecting, again after every reconnect, and the server drops it with the session. Bringing the
-    // format up to date needs the database alone (TryExclusive); while another till is connected the open
-    // is refused with ExclusiveRefusedText(), never waits for it.
+    // or tool before it connects. A server takes pg_try_advisory_lock_shared(0x424B4450) right after
+    // connecting and again after every reconnect (the server drops it with the session); false means
+    // another till does work that needs the database alone, and the open is refused with
+    // ExclusiveRefusedText() rather than waiting. Bringing the format up to date needs the database alone
+    // (TryExclusive); while another till is connected that open is refused the same way, never waits.
     virtual void Open(const QString& location, const QString& password, bool checkOnly) = 0;
     // Opens it for reading only, beside a program that holds it: nothing of that program's is folded, moved
     // or removed, and nothing of this connection's own is left behind.
@@ -132,19 +133,18 @@ public:
     // LockTimeout, and a broken connection (PQstatus CONNECTION_BAD, or no reply to COMMIT) to
     // ConnectionLost; after ConnectionLost the next Prepare or Begin reconnects (PQreset), takes the
     // session hold and LISTEN again, and the caller asks whether its batch id is in BkBatch before it books
-    // again (TillBooking.h).
+    // again (TillBooking.h). Rollback on a broken connection does nothing and never throws.
     //
     // Work that needs the database alone (clearing, restore, field structure changes, format upgrades):
     // takes it for this connection without waiting; false while any other till holds a session. Holds
-    // until EndExclusive. The local file: this process takes the lock file exclusively (LockDataFile; the
-    // program already holds it so; a tool's shared hold is raised when no other tool shares it). A server:
-    // SELECT pg_try_advisory_lock(0x424B4450) after releasing its own shared hold in the same step
-    // (pg_advisory_unlock_shared first, and on false take the shared hold back before returning), and SET
-    // lock_timeout = '2s' for the work, so a row or table lock of another till ends the work with
+    // until EndExclusive; calls nest. The local file: this process takes the lock file exclusively
+    // (LockDataFile; the program already holds it so; a tool's shared hold is raised when no other tool
+    // shares it). A server: SELECT pg_try_advisory_lock(0x424B4450), keeping its own shared hold (a
+    // session's own locks never conflict with each other, so only other sessions' holds make it false),
+    // then SET lock_timeout = '2s' for the work, so a row or table lock of another till ends the work with
     // LockTimeout instead of a hang.
     virtual bool TryExclusive() = 0;
-    // Back to the session hold (a server: pg_advisory_unlock, pg_advisory_lock_shared, RESET
-    // lock_timeout).
+    // Back to the session hold alone (a server: pg_advisory_unlock(0x424B4450), RESET lock_timeout).
     virtual void EndExclusive() = 0;
     // True when another connection committed a change since the last call (or since the open, for the
     // first call). Never waits and never reports this connection's own commits. The local file: PRAGMA
