@@ -72,7 +72,7 @@ TFormDbConnection::TFormDbConnection(QWidget* parent) : TFormBaseDlg(parent) {
 
     connect(kinds, &QButtonGroup::idClicked, this, Guarded([this] { KindClick(); }));
     connect(m_btnTest, &QPushButton::clicked, this, Guarded([this] { btnTestClick(); }));
-    resize(420, 330);
+    resize(420, 370);
 }
 
 void TFormDbConnection::KindClick() {
