@@ -140,10 +140,12 @@ void TFormMain::BuildSystemMenu() {
     m_N15 = AddNamedAction(m_pmSystem, "N15", QStringLiteral("软件设置"));
     m_pmSystem->addSeparator();
     m_N8 = AddNamedAction(m_pmSystem, "N8", QStringLiteral("数据维护"));
+    m_NDbConnection = AddNamedAction(m_pmSystem, "NDbConnection", QStringLiteral("数据库连接"));
     m_pmSystem->addSeparator();
     m_NOpenWWW1 = AddNamedAction(m_pmSystem, "NOpenWWW1", QStringLiteral("软件主页"));
     connect(m_N15, &QAction::triggered, this, &TFormMain::N15Click);
     connect(m_N8, &QAction::triggered, this, &TFormMain::N8Click);
+    connect(m_NDbConnection, &QAction::triggered, this, &TFormMain::NDbConnectionClick);
     connect(m_NOpenWWW1, &QAction::triggered, this, &TFormMain::NOpenWWW1Click);
 }
 

@@ -40,9 +40,10 @@ public:
     QCheckBox* chk1() const { return m_chk1; }
     QPushButton* btnSystem() const { return m_btnSystem; }
     QMenu* pmSystem() const { return m_pmSystem; }
-    QAction* N15() const { return m_N15; }             // 软件设置
-    QAction* N8() const { return m_N8; }               // 数据维护
-    QAction* NOpenWWW1() const { return m_NOpenWWW1; } // 软件主页
+    QAction* N15() const { return m_N15; }                     // 软件设置
+    QAction* N8() const { return m_N8; }                       // 数据维护
+    QAction* NDbConnection() const { return m_NDbConnection; } // 数据库连接
+    QAction* NOpenWWW1() const { return m_NOpenWWW1; }         // 软件主页
 
     // The category trees of the goods page and the notepad, made in FormCreate and freed in FormClose, and
     // the behaviour that goes with them.
@@ -63,10 +64,14 @@ public:
     void btnSystemClick();
     void N15Click();
     void N8Click();
+    void NDbConnectionClick();
     void NOpenWWW1Click();
     void chk1Click();
     void tmrHintTimer();
     void tmr1Timer();
+    // When another till committed since the last look: the goods grid and totals are read again on the
+    // same record and scroll position, and the reminders it answered or deleted follow.
+    void FollowOtherTills();
     void WMRefreshGoods();
 
     // Loads every page again from the data file (after a restore, clearing or import).
@@ -102,6 +107,7 @@ private:
     QMenu* m_pmSystem = nullptr;
     QAction* m_N15 = nullptr;
     QAction* m_N8 = nullptr;
+    QAction* m_NDbConnection = nullptr;
     QAction* m_NOpenWWW1 = nullptr;
     QTimer* m_tmrHint = nullptr;
     QTimer* m_tmr1 = nullptr;

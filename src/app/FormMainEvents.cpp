@@ -5,6 +5,7 @@
 #include "app/Startup.h"
 #include "common/StatusPanels.h"
 #include "common/UException.h"
+#include "common/UntPublic.h"
 #include "common/WindowMessages.h"
 #include "data/MD.h"
 #include "goods/GoodsBrowser.h"
@@ -13,6 +14,7 @@
 #include "maint/AutoStart.h"
 #include "maint/Config.h"
 #include "maint/DataMgr.h"
+#include "maint/DbConnection.h"
 #include "maint/Pass.h"
 #include "maint/UntCompactDatabase.h"
 #include "maint/UntConfig.h"
@@ -191,6 +193,14 @@ void TFormMain::N8Click() {
     });
 }
 
+void TFormMain::NDbConnectionClick() {
+    Guard([] {
+        // The pages hold what they read from the database in use: the new one is opened at the next start.
+        if (ShowDbConnection() == QDialog::Accepted)
+            ShowInfo(QStringLiteral("新的数据库连接将在程序重新启动后使用。"));
+    });
+}
+
 void TFormMain::ShowDataAgain() {
     // The file changed under every page: what they show, and what a keystroke in the note box would write,
     // must be the file's own.
@@ -222,6 +232,15 @@ void TFormMain::tmrHintTimer() {
 
 void TFormMain::tmr1Timer() {
     Guard([this] { Alams->tmr1Timer(); });
+    Guard([this] { FollowOtherTills(); });
+}
+
+void TFormMain::FollowOtherTills() {
+    TDatabase* db = gDbAccess ? gDbAccess->Connection : nullptr;
+    // A tick inside a booking's wait (its transaction open) leaves the screen to the booking.
+    if (!db || !db->Connected() || db->InTransaction() || !db->ChangedElsewhere()) return;
+    if (GoodsBrowser) GoodsBrowser->ShowBookedStock();
+    if (Alams) Alams->FollowOthers();
 }
 
 void TFormMain::WMRefreshGoods() {

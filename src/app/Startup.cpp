@@ -10,8 +10,11 @@
 #include "data/DataFileSafety.h"
 #include "data/MD.h"
 #include "maint/DataMaint.h"
+#include "maint/DbConnection.h"
+#include "maint/UntDbConnection.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -96,6 +99,22 @@ void OfferRestoreOfDamagedFile(const QString& dataFile) {
     }
 }
 
+// A server that cannot be reached may be named wrongly or be down: the user may choose the connection
+// again (or the local data file) instead of ending the program.
+void OfferOtherConnection(const QString& dataFile) {
+    while (!gDbAccess->Connection->Connected() &&
+           AskYesNo(QStringLiteral(
+               "无法连接数据库服务器。\n要在“数据库连接”窗口中更改连接吗？选“否”结束程序。"))) {
+        if (ShowDbConnection() != QDialog::Accepted) continue;
+        const QString location = ChosenDbLocation();
+        if (!IsServerLocation(location) && QFileInfo::exists(dataFile) && !LockDataFile(dataFile)) {
+            ShowError(DataFileInUseText());
+            continue;
+        }
+        gDbAccess->Connect(location);
+    }
+}
+
 } // namespace
 
 int RunApplication() {
@@ -105,7 +124,10 @@ int RunApplication() {
     // A second program on the same data file would overwrite the first one's work: it ends before it opens
     // the file. Without a data file there is nothing to lock and the connection reports the missing file.
     const QString dataFile = TDbAccess::DataFilePath();
-    if (QFileInfo::exists(dataFile) && !LockDataFile(dataFile)) {
+    const QString location = ChosenDbLocation();
+    // On a server each till is a program of its own; the data file's lock is the local file's rule.
+    const bool onServer = IsServerLocation(location);
+    if (!onServer && QFileInfo::exists(dataFile) && !LockDataFile(dataFile)) {
         ShowError(DataFileInUseText());
         return 0;
     }
@@ -113,8 +135,9 @@ int RunApplication() {
     // What killed runs of compaction, restore and backup left beside the file, and logs past keeping.
     RemoveLeftovers(QFileInfo(ResolvedPath(dataFile)).absolutePath());
     RemoveOldLogs();
-    gDbAccess->Connect();
-    if (!gDbAccess->Connection->Connected()) OfferRestoreOfDamagedFile(dataFile);
+    gDbAccess->Connect(location);
+    if (!gDbAccess->Connection->Connected() && !onServer) OfferRestoreOfDamagedFile(dataFile);
+    if (!gDbAccess->Connection->Connected() && onServer) OfferOtherConnection(dataFile);
 
     int rc = 0;
     if (gDbAccess->Connection->Connected()) {

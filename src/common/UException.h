@@ -18,10 +18,25 @@ private:
     QByteArray m_utf8;
 };
 
+// What kind of failure an engine error is, where the caller can do something about it.
+enum class TEngineFault {
+    Other,
+    Deadlock,       // the back end aborted the transaction to break a lock cycle; nothing of it stayed
+    LockTimeout,    // another connection held what was needed longer than the back end waits
+    ConnectionLost, // the connection broke; a commit under way may or may not have been kept
+};
+
 // A refusal of the database engine; its message is the engine's own text.
 class EEngineError : public EAppError {
 public:
-    using EAppError::EAppError;
+    explicit EEngineError(QString message, TEngineFault fault = TEngineFault::Other)
+        : EAppError(std::move(message)), m_fault(fault) {}
+    TEngineFault Fault() const { return m_fault; }
+    // The transaction changed nothing and may simply be run again.
+    bool Retryable() const { return m_fault == TEngineFault::Deadlock; }
+
+private:
+    TEngineFault m_fault;
 };
 
 // A failure of the access layer: the engine's text, the message for the user and the failed SQL.

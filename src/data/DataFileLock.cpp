@@ -150,3 +150,23 @@ bool DataFileHeldElsewhere(const QString& dataFile) {
     }
     return false;
 }
+
+TFileHold DataFileHold(const QString& dataFile) {
+    const QString lockPath = DataFileLockPath(dataFile);
+    THolds& holds = Holds();
+    std::lock_guard<std::mutex> guard(holds.mutex);
+    const auto it = holds.map.find(lockPath);
+    if (it == holds.map.end()) return TFileHold::None;
+    return it->second.exclusive ? TFileHold::Exclusive : TFileHold::Shared;
+}
+
+void ShareDataFile(const QString& dataFile) {
+    const QString lockPath = DataFileLockPath(dataFile);
+    THolds& holds = Holds();
+    std::lock_guard<std::mutex> guard(holds.mutex);
+    const auto it = holds.map.find(lockPath);
+    if (it == holds.map.end() || !it->second.exclusive) return;
+    // Turning an exclusive flock into a shared one never has to wait.
+    flock(it->second.fd, LOCK_SH);
+    it->second.exclusive = false;
+}

@@ -32,5 +32,11 @@ void ReleaseDataFile(const QString& dataFile);
 // program cannot start on the file while the tool writes; several tools may share it.
 bool DataFileHeldElsewhere(const QString& dataFile);
 
+// How this process holds a data file: not at all, shared (a tool), exclusively (the program).
+enum class TFileHold { None, Shared, Exclusive };
+TFileHold DataFileHold(const QString& dataFile);
+// Turns this process's exclusive hold back into a shared one (after LockDataFile raised a tool's hold).
+void ShareDataFile(const QString& dataFile);
+
 // The lock file that belongs to a data file.
 QString DataFileLockPath(const QString& dataFile);

@@ -49,6 +49,10 @@ public:
     virtual QString ColumnOrigin(int column) const = 0;
     // Appends the current row's cells; texts and blobs go into arena.
     virtual void ReadRow(std::vector<TCell>& cells, std::string& arena) const = 0;
+    // After Step returned false for an INSERT, UPDATE or DELETE: how many rows of its table it changed,
+    // not counting what triggers did (a guarded update that found its row changed by another till changed
+    // 0). A server takes it from the command's reply (libpq: PQcmdTuples).
+    virtual int64_t RowsChanged() const = 0;
 };
 
 // The translator's questions about the database it translates for.
@@ -78,6 +82,13 @@ public:
 
     // Opens a database of ours (for the local back end: a data file) and checks the password; brings an
     // older format up to date unless checkOnly. Throws EEngineError with the user's explanation.
+    // The connection holds the database shared for as long as it is open (the session hold: one program
+    // per till). The local file's hold is the process's lock file (DataFileLock.h), taken by the program
+    // or tool before it connects. A server takes pg_try_advisory_lock_shared(0x424B4450) right after
+    // connecting and again after every reconnect (the server drops it with the session); false means
+    // another till does work that needs the database alone, and the open is refused with
+    // ExclusiveRefusedText() rather than waiting. Bringing the format up to date needs the database alone
+    // (TryExclusive); while another till is connected that open is refused the same way, never waits.
     virtual void Open(const QString& location, const QString& password, bool checkOnly) = 0;
     // Opens it for reading only, beside a program that holds it: nothing of that program's is folded, moved
     // or removed, and nothing of this connection's own is left behind.
@@ -114,4 +125,37 @@ public:
 
     // Throws the last failure, explained for the user.
     [[noreturn]] virtual void Fail() const = 0;
+
+    // Several tills on one database.
+    //
+    // Failures: a statement or commit that fails throws EEngineError with its TEngineFault. A server maps
+    // SQLSTATE 40P01 and 40001 to Deadlock (the caller runs the transaction once more), 55P03 to
+    // LockTimeout, and a broken connection (PQstatus CONNECTION_BAD, or no reply to COMMIT) to
+    // ConnectionLost; after ConnectionLost the next Prepare or Begin reconnects (PQreset), takes the
+    // session hold and LISTEN again, and the caller asks whether its batch id is in BkBatch before it books
+    // again (TillBooking.h). Rollback on a broken connection does nothing and never throws.
+    //
+    // Work that needs the database alone (clearing, restore, field structure changes, format upgrades):
+    // takes it for this connection without waiting; false while any other till holds a session. Holds
+    // until EndExclusive; calls nest. The local file: this process takes the lock file exclusively
+    // (LockDataFile; the program already holds it so; a tool's shared hold is raised when no other tool
+    // shares it). A server: SELECT pg_try_advisory_lock(0x424B4450), keeping its own shared hold (a
+    // session's own locks never conflict with each other, so only other sessions' holds make it false),
+    // then SET lock_timeout = '2s' for the work, so a row or table lock of another till ends the work with
+    // LockTimeout instead of a hang.
+    virtual bool TryExclusive() = 0;
+    // Back to the session hold alone (a server: pg_advisory_unlock(0x424B4450), RESET lock_timeout).
+    virtual void EndExclusive() = 0;
+    // True when another connection committed a change since the last call (or since the open, for the
+    // first call). Never waits and never reports this connection's own commits. The local file: PRAGMA
+    // data_version. A server: LISTEN bk_changes at connect; here PQconsumeInput, then PQnotifies until
+    // empty, ignoring notifications whose be_pid is its own; and every transaction that writes sends
+    // NOTIFY bk_changes before its COMMIT (payload: the tables written, if known), as does a statement
+    // that writes outside a transaction.
+    virtual bool ChangedElsewhere() = 0;
 };
+
+// "其他收银台正在使用，请稍后再试": the refusal of work that needs the database alone.
+inline QString ExclusiveRefusedText() {
+    return QStringLiteral("其他收银台正在使用，请稍后再试");
+}

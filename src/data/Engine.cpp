@@ -55,7 +55,7 @@ std::unique_ptr<IDbStatement> TDatabase::Prepare(const QString& jetSql, bool tra
     return m_backend->Prepare(text);
 }
 
-void TDatabase::Execute(const QString& jetSql, const QVariantList& params) {
+int64_t TDatabase::Execute(const QString& jetSql, const QVariantList& params) {
     const std::unique_ptr<IDbStatement> st = Prepare(jetSql);
     if (st->ParamCount() != params.size())
         throw EEngineError(QStringLiteral("The statement has %1 parameters but %2 values were given.")
@@ -65,9 +65,10 @@ void TDatabase::Execute(const QString& jetSql, const QVariantList& params) {
         st->Bind(i, params[i]);
     while (st->Step()) {
     }
+    return st->RowsChanged();
 }
 
-void TDatabase::ExecuteBatch(const QStringList& statements) {
+void TDatabase::ExecuteBatch(const QStringList& statements, std::vector<int64_t>* changed) {
     // A document books the same two or three statements for every row; a few dozen shapes cover any batch,
     // and the bound keeps a batch of all different statements from holding all of them.
     constexpr size_t kMaxShapes = 64;
@@ -76,7 +77,8 @@ void TDatabase::ExecuteBatch(const QStringList& statements) {
     QVariantList values;
     for (const QString& statement : statements) {
         if (!ShapeOf(statement, shape, key, values)) {
-            Execute(statement);
+            const int64_t n = Execute(statement);
+            if (changed) changed->push_back(n);
             continue;
         }
         auto it = prepared.find(key);
@@ -87,7 +89,8 @@ void TDatabase::ExecuteBatch(const QStringList& statements) {
         IDbStatement& st = *it->second;
         // A ? the translator made of something else than a literal: run the statement as it was written.
         if (st.ParamCount() != values.size()) {
-            Execute(statement);
+            const int64_t n = Execute(statement);
+            if (changed) changed->push_back(n);
             continue;
         }
         for (int i = 0; i < values.size(); ++i) {
@@ -106,6 +109,7 @@ void TDatabase::ExecuteBatch(const QStringList& statements) {
             st.Reset();
             throw;
         }
+        if (changed) changed->push_back(st.RowsChanged());
         st.Reset();
     }
 }

@@ -44,14 +44,21 @@ public:
 
     // Runs exactly one statement that returns no rows; text holding a second statement is refused.
     // Each ? in the statement takes the next value of params, bound as a value, never spliced into the text.
-    void Execute(const QString& jetSql, const QVariantList& params = {});
+    // Returns the rows an INSERT, UPDATE or DELETE changed.
+    int64_t Execute(const QString& jetSql, const QVariantList& params = {});
     // Runs the statements of a batch, in the caller's transaction. Statements of one shape (the same text
     // but for their literal values) are translated and prepared once and run with the literals bound.
-    void ExecuteBatch(const QStringList& statements);
+    // changed, when given, gets the rows each statement changed, in order.
+    void ExecuteBatch(const QStringList& statements, std::vector<int64_t>* changed = nullptr);
     void BeginTrans();
     void CommitTrans();
     void RollbackTrans();
     bool InTransaction() const;
+
+    // Several tills (see IDbBackend): the database alone for maintenance, and others' commits.
+    bool TryExclusive() { return m_backend->TryExclusive(); }
+    void EndExclusive() { m_backend->EndExclusive(); }
+    bool ChangedElsewhere() { return m_backend->Connected() && m_backend->ChangedElsewhere(); }
 
     // The file it opened is the file it writes: before each write transaction (and each commit) the engine
     // checks that the path still names the same file (device and inode) holding what the engine left in it.

@@ -88,9 +88,9 @@ QString TDbAccess::DataFilePath() {
     return AppDir() + QStringLiteral("bookkeep.dat");
 }
 
-void TDbAccess::Connect() {
+void TDbAccess::Connect(const QString& location) {
     try {
-        Connection->Open(DataFilePath(), DatabasePassword());
+        Connection->Open(location.isEmpty() ? DataFilePath() : location, DatabasePassword());
     } catch (const EAppError& e) {
         Connection->Close();
         ShowErrorDetail(QStringLiteral("数据库连接失败！"), e.Message(), QString());

@@ -33,8 +33,9 @@ public:
     TResultSet* QueryData;
     TResultSet* QueryData2;
 
-    // Opens AppDir + "bookkeep.dat"; on failure shows "数据库连接失败！" and leaves the connection closed.
-    void Connect();
+    // Opens location (AppDir + "bookkeep.dat" when empty); on failure shows "数据库连接失败！" and leaves the
+    // connection closed.
+    void Connect(const QString& location = QString());
     // The params overloads bind each value to the next ? of the statement, so user text never becomes SQL.
     void OpenQuery(const QString& sql, const QVariantList& params = {});
     void OpenQuery2(const QString& sql, const QVariantList& params = {});

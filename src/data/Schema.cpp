@@ -183,6 +183,8 @@ const std::vector<TSchemaStep>& SchemaSteps() {
         {6, nullptr, MinStockStep},
         {7, nullptr, BarCodeFieldStep},
         {8, nullptr, BillsStep},
+        // The id of every booking, so that one whose commit went unanswered is never booked twice.
+        {9, "CREATE TABLE IF NOT EXISTS BkBatch (ID TEXT PRIMARY KEY, CreateDate DATETIME);"},
     };
     return steps;
 }

@@ -6,6 +6,8 @@
 #include "common/UntPublic.h"
 #include "common/WindowMessages.h"
 #include "controls/ListView.h"
+#include "data/MD.h"
+#include "data/TillBooking.h"
 #include "fields/AddTitle.h"
 #include "fields/BaseDIY.h"
 #include "fields/ModTitle.h"
@@ -127,6 +129,7 @@ void TFormCustomerDIY::FillList() {
 }
 
 void TFormCustomerDIY::btnNewClick() {
+    RefuseUnlessAlone(*gDbAccess->Connection);
     if (!ShowAddTitle()) return;
     m_changed = true;
     FillList();
@@ -135,6 +138,7 @@ void TFormCustomerDIY::btnNewClick() {
 void TFormCustomerDIY::btnModifyClick() {
     QTreeWidgetItem* item = m_lv1->currentItem();
     if (!item || !item->isSelected()) return;
+    RefuseUnlessAlone(*gDbAccess->Connection);
     if (!ShowModTitle(item->text(0))) return;
     m_changed = true;
     FillList();
@@ -144,6 +148,7 @@ void TFormCustomerDIY::btnDeleteClick() {
     QTreeWidgetItem* item = m_lv1->currentItem();
     if (!item || !item->isSelected()) return;
     const QString name = item->text(0);
+    RefuseUnlessAlone(*gDbAccess->Connection);
     if (!AskYesNo(QStringLiteral("真的删除 %1 标题吗?你做的操作将无法还原！").arg(name))) return;
     RemoveTitle(name);
     delete item;

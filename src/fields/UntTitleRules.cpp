@@ -1,6 +1,7 @@
 #include "common/UException.h"
 #include "data/JetSql.h"
 #include "data/MD.h"
+#include "data/TillBooking.h"
 #include "fields/UntTitle.h"
 
 #include <QLocale>
@@ -191,6 +192,8 @@ void SaveNewTitle(const TTitleDef& typed) {
     CheckTitleIdentifier(typed.Name.trimmed()); // the column is made from the trimmed name
     CheckTitleDuplicate(typed.Name);
     CheckTitleDefault(typed);
+    // Other tills' statements would meet a changed goods table under them.
+    const TExclusiveUse alone(*gDbAccess->Connection);
     ExecSql(NewTitleBatch(typed));
 }
 
@@ -198,10 +201,12 @@ void SaveModTitle(const TTitleDef& typed, const QString& oldName) {
     CheckReservedTitleName(typed.Name);
     CheckTitleIdentifier(typed.Name); // change mode uses the name as typed
     CheckTitleDefault(typed);
+    const TExclusiveUse alone(*gDbAccess->Connection);
     ExecSql(ModTitleBatch(typed, oldName));
 }
 
 void RemoveTitle(const QString& name) {
+    const TExclusiveUse alone(*gDbAccess->Connection);
     ExecSql(RemoveTitleBatch(name));
 }
 

@@ -26,6 +26,7 @@ void TFormModCustomer::FormShow() {
     m_edtMinStock->setText(QString::number(gCustomer->MinStock));
     gDbAccess->OpenQuery(QStringLiteral("select * from Customer where [GUID]='%1' ").arg(GoodsGuid));
     TDIYPanel::Fill(m_pnlDIY, *gDbAccess->QueryData);
+    m_read = ReadGoodsSnapshot(*gDbAccess->Connection, GoodsGuid);
 }
 
 void TFormModCustomer::showEvent(QShowEvent* event) {
@@ -43,7 +44,7 @@ void TFormModCustomer::btnOKClick() {
     const int minStock = MinStock();
     LastSql = GoodsUpdateSql(GoodsGuid, GroupIndex, m_edtName->text(), m_edtTel->text(), Remark(),
                              TDIYPanel::UpdateList(m_pnlDIY));
-    ExecSql({{LastSql, {}}, MinStockStatement(GoodsGuid, minStock)});
+    SaveGoodsChange(*gDbAccess->Connection, m_read, {{LastSql, {}}, MinStockStatement(GoodsGuid, minStock)});
     accept();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The modify-goods dialog.
 #include "goods/BaseCustomer.h"
+#include "goods/UntGoodsEdit.h"
 
 class TFormModCustomer : public TFormBaseCustomer {
     Q_OBJECT
@@ -18,6 +19,7 @@ protected:
 
 private:
     bool m_shown = false;
+    TGoodsSnapshot m_read; // the record as shown, which the save may overwrite only if it is still so
 };
 
 // Opens the modify-goods dialog on one record; QDialog::Accepted when the change was stored.

@@ -4,6 +4,7 @@
 #include "common/UntPublic.h"
 #include "data/DataFileSafety.h"
 #include "data/MD.h"
+#include "data/TillBooking.h"
 
 #include <QDir>
 #include <QFile>
@@ -88,7 +89,11 @@ void RestoreDataFrom(const QString& source) {
     // The chosen file is copied and checked before the safety copy is made, so that a refused file costs
     // nothing and restoring a safety copy itself never loses the data it holds.
     QString copy;
-    RestoreData(source, [&] { copy = MakeSafetyCopy(); });
+    {
+        // Other tills would go on writing into the data being replaced.
+        const TExclusiveUse alone(*gDbAccess->Connection);
+        RestoreData(source, [&] { copy = MakeSafetyCopy(); });
+    }
     WriteLog(QStringLiteral("数据恢复！"));
     ShowInfo(QStringLiteral("数据恢复成功!\n") + SafetyCopyNote(copy));
 }
@@ -125,6 +130,7 @@ bool IsDamagedDataFile(const QString& path) {
 }
 
 void ClearGoodsData() {
+    const TExclusiveUse alone(*gDbAccess->Connection);
     const QString copy = MakeSafetyCopy();
     ExecSql(QStringLiteral("delete from customer") + QLatin1String(BatchSeparator) +
             QStringLiteral("delete from ConnFile") + QLatin1String(BatchSeparator) +

@@ -4,6 +4,8 @@
 #include "common/UException.h"
 #include "common/UntPublic.h"
 #include "common/WindowMessages.h"
+#include "data/MD.h"
+#include "data/TillBooking.h"
 #include "maint/DataMaint.h"
 #include "maint/ImportPage.h"
 
@@ -95,6 +97,7 @@ void TFormDataMgr::btnSaveClick() {
 }
 
 void TFormDataMgr::btnAddClick() {
+    RefuseUnlessAlone(*gDbAccess->Connection);
     if (!AskYesNo(RestoreQuestion())) return;
     const QString name = PromptOpenFileName(QStringLiteral("恢复"), kDataFilter);
     if (name.isEmpty()) return;
@@ -104,6 +107,7 @@ void TFormDataMgr::btnAddClick() {
 }
 
 void TFormDataMgr::Button1Click() {
+    RefuseUnlessAlone(*gDbAccess->Connection);
     if (!AskYesNo(ClearQuestion())) return;
     ClearGoodsData();
     m_changed = true;

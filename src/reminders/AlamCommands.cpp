@@ -4,6 +4,7 @@
 #include "common/UException.h"
 #include "common/UntPublic.h"
 #include "common/WindowMessages.h"
+#include "data/MD.h"
 #include "reminders/AddAlam.h"
 #include "reminders/AlamLists.h"
 #include "reminders/AlamPage.h"
@@ -12,8 +13,10 @@
 #include "reminders/UntAlam.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QDialog>
+#include <QHash>
 #include <QTreeWidget>
 
 TAlamCommands::TAlamCommands(TAlamPage* page) : QObject(page), m_page(page), m_minutes(Now()) {
@@ -71,6 +74,30 @@ void TAlamCommands::tmr1Timer() {
     for (const QDateTime& minute : m_minutes.Take(Now()))
         for (const TDueAlam& due : gAlam->DueAt(minute))
             ShowPopup(due.ID, due.ReMark, due.ReDay != akOnce);
+}
+
+void TAlamCommands::FollowOthers() {
+    TResultSet rs(gDbAccess->Connection);
+    gDbAccess->OpenInto(&rs, QStringLiteral("select ID,bLook from Alam"));
+    QHash<QString, bool> seen;
+    for (rs.First(); !rs.Eof(); rs.Next())
+        seen.insert(rs.Fields(0).AsString(), rs.Fields(1).AsBoolean());
+    QTreeWidget* lv = m_page->lv1();
+    for (int i = lv->topLevelItemCount() - 1; i >= 0; --i) {
+        QTreeWidgetItem* item = lv->topLevelItem(i);
+        const auto it = seen.constFind(item->text(acID));
+        if (it == seen.cend())
+            delete lv->takeTopLevelItem(i);
+        else if (*it)
+            item->setText(acStatus, QStringLiteral("看过的"));
+    }
+    // A repeating reminder's popup answers nothing, so it stays for this till's user.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* popup = qobject_cast<TFormShowAlam*>(w);
+        if (!popup || popup->Repeating || !popup->isVisible()) continue;
+        const auto it = seen.constFind(popup->AlamId);
+        if (it == seen.cend() || *it) popup->close();
+    }
 }
 
 void TAlamCommands::WMAlamDelete(const QString& id) {

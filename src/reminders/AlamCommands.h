@@ -28,6 +28,9 @@ public:
 
     // The main window's reminder timer: checks every minute begun since the last check, once, in order.
     void tmr1Timer();
+    // After another till changed the data: reminders deleted there leave the list, those seen there show
+    // as seen, and the open popups of one-time reminders answered there close.
+    void FollowOthers();
 
     // The popups' answers, with the reminder's ID; each returns after the change and the list's update.
     void WMAlamDelete(const QString& id);

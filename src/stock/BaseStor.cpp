@@ -203,11 +203,15 @@ void TFormBaseStor::btnOKClick() {
     CheckQuantities();
     // Refused before anything is booked; the typed quantities stay for the user to correct.
     if (m_kind == TStorKind::Out) CheckStockOut(m_model->Rows(), m_model->Quantities());
-    {
+    try {
         TWaitingScope waiting(QStringLiteral("正在保存数据,请稍候..."));
         m_billBand->Booked(BookStorBill(m_kind, m_model->Rows(), m_model->Quantities(),
                                         m_billBand->OperatorName(), m_billBand->Remark(),
                                         m_billBand->ShownNo()));
+    } catch (const EStockChanged&) {
+        // Another till sold or booked listed goods meanwhile: the count starts again from the stock now.
+        RunQuery();
+        throw;
     }
     RunQuery();
     ShowInfo(StorTexts(m_kind).Success);

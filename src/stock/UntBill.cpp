@@ -5,6 +5,7 @@
 #include "data/BatchText.h"
 #include "data/Engine.h"
 #include "data/MD.h"
+#include "data/TillBooking.h"
 #include "stock/UntStockRules.h"
 
 namespace {
@@ -157,52 +158,65 @@ QString BookBill(TDatabase& db, const TBillHead& head, const TBillBatch& batch, 
     // To the second, as the movement rows are stamped.
     const QDateTime stamp(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
     const bool shownFits = shown.startsWith(DayPrefix(head.Kind, stamp.date()));
+    // Thrown out of the booking's transaction when the document has nothing to book.
+    struct TNothingToBook {};
     for (int attempt = 1;; ++attempt) {
         // Read before the transaction: the unique number, not a lock, settles which till gets it.
         const QString no = attempt == 1 && shownFits ? shown : NextBillNo(db, head.Kind, stamp.date());
-        QString text;
+        QStringList statements;
+        QStringList changedGoods;
         try {
-            db.BeginTrans();
-            try {
-                text = batch(no);
-                QStringList statements = SplitBatch(text, QLatin1String(BatchSeparator));
-                statements.removeIf([](const QString& s) { return s.trimmed().isEmpty(); });
-                if (statements.isEmpty()) {
-                    db.RollbackTrans();
-                    return QString();
-                }
+            RunBooking(db, [&] {
+                const TStorBooking booking = batch(no);
+                statements = booking.Statements;
+                if (statements.isEmpty()) throw TNothingToBook();
                 db.Execute(QStringLiteral("insert into Bills (BillNo,Kind,CreateDate,Operator,ReMark,VoidOf) "
                                           "values (?,?,?,?,?,?)"),
                            {no, BillKindCode(head.Kind), stamp, head.Operator, head.Remark,
                             head.VoidOf.isEmpty() ? QVariant() : QVariant(head.VoidOf)});
-                db.ExecuteBatch(statements);
-                db.CommitTrans();
-                return no;
-            } catch (...) {
-                if (db.InTransaction()) db.RollbackTrans();
-                throw;
-            }
+                std::vector<int64_t> changed;
+                db.ExecuteBatch(statements, &changed);
+                changedGoods.clear();
+                for (const auto& [statement, goods] : booking.Guards)
+                    if (changed[size_t(statement)] != 1) changedGoods << goods;
+                // Nothing of the document is booked: the counts were made against a list that is gone.
+                if (!changedGoods.isEmpty()) throw EStockChanged(QString());
+            });
+            return no;
+        } catch (const TNothingToBook&) {
+            return QString();
+        } catch (const EStockChanged&) {
+            constexpr int kNamed = 10;
+            QString names = QStringLiteral("商品") + changedGoods.mid(0, kNamed).join(QStringLiteral("、"));
+            if (changedGoods.size() > kNamed) names += QStringLiteral("等%1种商品").arg(changedGoods.size());
+            throw EStockChanged(names + QStringLiteral("的库存已被其他收银台改变，请重新盘点"));
         } catch (const EDBException&) {
             throw;
         } catch (const EAppError& e) {
             if (attempt < kBookingAttempts && NumberTaken(db, no)) continue;
             // A refusal of the document's own (nothing written yet) is told as it is.
-            if (text.isEmpty()) throw;
-            throw EDBException(e.Message(), QStringLiteral("数据库操作失败！"), text);
+            if (statements.isEmpty()) throw;
+            throw EDBException(e.Message(), QStringLiteral("数据库操作失败！"),
+                               statements.join(QLatin1String(BatchSeparator)));
         }
     }
 }
 
-QString BookStorBill(TStorKind kind, const std::vector<TStorRow>& rows,
-                     const std::vector<QString>& quantities, const QString& operatorName,
-                     const QString& remark, const QString& shown) {
+QString BookStorDocument(TDatabase& db, TStorKind kind, const std::vector<TStorRow>& rows,
+                         const std::vector<QString>& quantities, const QString& operatorName,
+                         const QString& remark, const QString& shown) {
     TBillHead head;
     head.Kind = kind;
     head.Operator = operatorName.trimmed();
     head.Remark = remark;
     return BookBill(
-        *gDbAccess->Connection, head,
-        [&](const QString& no) { return StorBookingBatch(kind, rows, quantities, no); }, shown);
+        db, head, [&](const QString& no) { return StorBooking(kind, rows, quantities, no); }, shown);
+}
+
+QString BookStorBill(TStorKind kind, const std::vector<TStorRow>& rows,
+                     const std::vector<QString>& quantities, const QString& operatorName,
+                     const QString& remark, const QString& shown) {
+    return BookStorDocument(*gDbAccess->Connection, kind, rows, quantities, operatorName, remark, shown);
 }
 
 QString BillStateText(TBillState state) {
@@ -261,7 +275,12 @@ QString VoidBill(TDatabase& db, const QString& billNo, const QString& operatorNa
     head.Remark = QStringLiteral("作废 %1").arg(billNo);
     head.VoidOf = billNo;
     try {
-        return BookBill(db, head, [&](const QString& no) { return VoidBatch(db, billNo, no); });
+        return BookBill(db, head, [&](const QString& no) {
+            TStorBooking booking;
+            booking.Statements = SplitBatch(VoidBatch(db, billNo, no), QLatin1String(BatchSeparator));
+            booking.Statements.removeIf([](const QString& s) { return s.trimmed().isEmpty(); });
+            return booking;
+        });
     } catch (const EDBException&) {
         // Two tills voiding at once: the second is stopped by the one-void-per-document key; say why.
         CheckVoidable(LoadBill(db, billNo));

@@ -32,9 +32,9 @@ struct TBillHead {
     QString VoidOf; // the document this one voids
 };
 
-// Builds a document's statements (joined by the batch separator) for its number. It runs inside the
+// Builds a document's statements for its number. It runs inside the
 // booking's transaction, so what it reads cannot change before the statements run; it may refuse by throwing.
-using TBillBatch = std::function<QString(const QString& billNo)>;
+using TBillBatch = std::function<TStorBooking(const QString& billNo)>;
 
 // Books a document in one transaction: its Bills row and its statements. The number is today's next;
 // shown (the number a window showed) is used when it is still today's and free. When another till has
@@ -42,6 +42,12 @@ using TBillBatch = std::function<QString(const QString& billNo)>;
 // books nothing and gives the empty number.
 QString BookBill(TDatabase& db, const TBillHead& head, const TBillBatch& batch, const QString& shown = {});
 
+// A stock document on db, booked as one booking of its own (see RunBooking): a stocktake whose goods another
+// till changed since the list was read books nothing and throws EStockChanged naming them; an engine failure
+// throws EDBException as a batch does. Returns the number given (empty when nothing was to be booked).
+QString BookStorDocument(TDatabase& db, TStorKind kind, const std::vector<TStorRow>& rows,
+                         const std::vector<QString>& quantities, const QString& operatorName = {},
+                         const QString& remark = {}, const QString& shown = {});
 // A stock document as its window holds it, on the program's connection. Returns the number given.
 QString BookStorBill(TStorKind kind, const std::vector<TStorRow>& rows,
                      const std::vector<QString>& quantities, const QString& operatorName,

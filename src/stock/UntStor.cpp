@@ -3,7 +3,11 @@
 #include "common/UException.h"
 #include "data/JetFunctions.h"
 #include "data/MD.h"
+#include "data/TillBooking.h"
 #include "goods/UntCustomer.h"
+
+#include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -41,36 +45,41 @@ int64_t QuantitySum(const std::vector<QString>& quantities) {
     return sum;
 }
 
-QString StorBookingBatch(TStorKind kind, const std::vector<TStorRow>& rows,
+TStorBooking StorBooking(TStorKind kind, const std::vector<TStorRow>& rows,
                          const std::vector<QString>& quantities, const QString& billNo) {
-    static const QString sep = QString::fromLatin1(BatchSeparator);
+    const size_t count = std::min(rows.size(), quantities.size());
+    std::vector<size_t> order(count);
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return rows[a].Guid < rows[b].Guid; });
     // The document's number, as an extra column of every movement row.
     const QString noColumn = billNo.isEmpty() ? QString() : QStringLiteral(",BillNo");
     const QString noValue =
         billNo.isEmpty() ? QString() : QStringLiteral(",'") + QuotedSql(billNo) + QLatin1Char('\'');
-    QString batch;
-    batch.reserve(int(rows.size()) * 40);
-    for (size_t i = 0; i < rows.size() && i < quantities.size(); ++i) {
+    TStorBooking booking;
+    booking.Statements.reserve(int(count) * 2);
+    for (const size_t i : order) {
         const int64_t n = QuantityValue(quantities[i]);
         const QString& guid = rows[i].Guid;
         const QString num = QString::number(n);
         switch (kind) {
         case TStorKind::In:
             if (n == 0) continue;
-            batch += sep + QStringLiteral("insert into StorIn ([GUID],SL") + noColumn +
-                     QStringLiteral(") values ('") + guid + QStringLiteral("',") + num + noValue +
-                     QStringLiteral(") ") + sep + QStringLiteral("update Customer set 库存=库存+") + num +
-                     QStringLiteral(" where [GUID]='") + guid + QStringLiteral("' ");
+            booking.Statements << QStringLiteral("insert into StorIn ([GUID],SL") + noColumn +
+                                      QStringLiteral(") values ('") + guid + QStringLiteral("',") + num +
+                                      noValue + QStringLiteral(") ")
+                               << QStringLiteral("update Customer set 库存=库存+") + num +
+                                      QStringLiteral(" where [GUID]='") + guid + QStringLiteral("' ");
             break;
         case TStorKind::Out:
             if (n == 0) continue;
-            batch += sep + QStringLiteral("insert into StorOut ([GUID],SL") + noColumn +
-                     QStringLiteral(") values ('") + guid + QStringLiteral("',") + num + noValue +
-                     QStringLiteral(") ") + sep +
-                     // "库存--1" would start a comment: a negative quantity goes in parentheses.
-                     QStringLiteral("update Customer set 库存=库存-") +
-                     (n < 0 ? QLatin1Char('(') + num + QLatin1Char(')') : num) +
-                     QStringLiteral(" where [GUID]='") + guid + QStringLiteral("' ");
+            booking.Statements << QStringLiteral("insert into StorOut ([GUID],SL") + noColumn +
+                                      QStringLiteral(") values ('") + guid + QStringLiteral("',") + num +
+                                      noValue + QStringLiteral(") ")
+                               // "库存--1" would start a comment: a negative quantity goes in parentheses.
+                               << QStringLiteral("update Customer set 库存=库存-") +
+                                      (n < 0 ? QLatin1Char('(') + num + QLatin1Char(')') : num) +
+                                      QStringLiteral(" where [GUID]='") + guid + QStringLiteral("' ");
             break;
         case TStorKind::Ok: {
             int64_t old = 0;
@@ -78,15 +87,28 @@ QString StorBookingBatch(TStorKind kind, const std::vector<TStorRow>& rows,
                 throw EAppError(QStringLiteral("商品“%1”的现有库存“%2”不是有效的整数，不能盘点!")
                                     .arg(rows[i].Code, rows[i].Stock));
             if (n == old) continue;
-            batch += sep + QStringLiteral("insert into StorOk ([GUID],SL,Oldsl") + noColumn +
-                     QStringLiteral(") values ('") + guid + QStringLiteral("',") + num + QLatin1Char(',') +
-                     rows[i].Stock + noValue + QStringLiteral(") ") + sep +
-                     QStringLiteral("update Customer set 库存=") + num + QStringLiteral(" where [GUID]='") +
-                     guid + QStringLiteral("' ");
+            booking.Statements << QStringLiteral("insert into StorOk ([GUID],SL,Oldsl") + noColumn +
+                                      QStringLiteral(") select [GUID],") + num + QStringLiteral(",库存") +
+                                      noValue + QStringLiteral(" from Customer where [GUID]='") + guid +
+                                      QStringLiteral("' ");
+            booking.Guards.emplace_back(int(booking.Statements.size()),
+                                        QStringLiteral("“%1 %2”").arg(rows[i].Code, rows[i].Name));
+            booking.Statements << QStringLiteral("update Customer set 库存=") + num +
+                                      QStringLiteral(" where [GUID]='") + guid +
+                                      QStringLiteral("' and 库存=") + rows[i].Stock + QLatin1Char(' ');
             break;
         }
         }
     }
+    return booking;
+}
+
+QString StorBookingBatch(TStorKind kind, const std::vector<TStorRow>& rows,
+                         const std::vector<QString>& quantities, const QString& billNo) {
+    static const QString sep = QString::fromLatin1(BatchSeparator);
+    QString batch;
+    for (const QString& statement : StorBooking(kind, rows, quantities, billNo).Statements)
+        batch += sep + statement;
     return batch;
 }
 

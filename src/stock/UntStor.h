@@ -1,10 +1,15 @@
 #pragma once
 // The statements of the stock documents and of the movement history, kept apart from their windows.
+#include "common/UException.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <utility>
 #include <vector>
+
+class TDatabase;
 
 enum class TStorKind { In, Out, Ok };
 
@@ -26,11 +31,29 @@ int64_t QuantityValue(const QString& text);
 // The sum the check adds up.
 int64_t QuantitySum(const std::vector<QString>& quantities);
 
-// The booking of a document as one batch: per non-zero row (stocktake: per changed count) a movement row and
-// the change of the stock. quantities[i] belongs to rows[i]. A stocktake row whose stock text is not a whole
-// number raises EAppError before anything is built. A billNo is written on every movement row.
+// The booking of a document: per non-zero row (stocktake: per changed count) a movement row and the change
+// of the stock, in the order of the goods' GUIDs whatever the order of the list, so that every till locks
+// goods in one order and two documents never wait for each other in a cycle. quantities[i] belongs to
+// rows[i]. A stocktake sets the stock only where it is still the listed one, and takes the old stock from
+// the record as it is at booking. A stocktake row whose stock text is not a whole number raises EAppError
+// before anything is built. A billNo is written on every movement row.
+struct TStorBooking {
+    QStringList Statements;
+    // Updates that must change exactly one record (statement index, the goods as a message names them),
+    // else another till changed the stock since the list was read.
+    std::vector<std::pair<int, QString>> Guards;
+};
+TStorBooking StorBooking(TStorKind kind, const std::vector<TStorRow>& rows,
+                         const std::vector<QString>& quantities, const QString& billNo = QString());
+// The same statements as one batch text.
 QString StorBookingBatch(TStorKind kind, const std::vector<TStorRow>& rows,
                          const std::vector<QString>& quantities, const QString& billNo = QString());
+
+// A stocktake refused because another till changed the stock of listed goods since the list was read.
+class EStockChanged : public EAppError {
+public:
+    using EAppError::EAppError;
+};
 
 // The window's caption, heading, quantity column, confirm button and success message.
 struct TStorTexts {

@@ -109,7 +109,7 @@ TEST_F(FormMainTest, MenusCarryTheirItemsInOrder) {
         QMenu* menu;
         QStringList items;
     } cases[] = {
-        {form->pmSystem(), {"软件设置", "-", "数据维护", "-", "软件主页"}},
+        {form->pmSystem(), {"软件设置", "-", "数据维护", "数据库连接", "-", "软件主页"}},
         {form->ts1()->pmCustomerType(), {"新建组", "重命名组", "删除组", "-", "新建商品"}},
         {form->ts1()->pmCustomer(), {"新建商品", "修改", "删除", "-", "刷新", "-", "导出Excel"}},
         {form->ts2()->pmNoteType(), {"新建组", "重命名组", "删除组"}},

@@ -11,8 +11,10 @@
 #include "data/MD.h"
 #include "data/Schema.h"
 #include "goods/GoodsPage.h"
+#include "maint/DbConnection.h"
 #include "maint/Pass.h"
 #include "maint/UntConfig.h"
+#include "maint/UntDbConnection.h"
 #include "support/GuiTestSupport.h"
 
 #include <QAction>
@@ -29,6 +31,7 @@
 #include <QLocale>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
@@ -435,4 +438,34 @@ TEST_F(StartupTest, ClosingDuringAnInPlaceRenameEndsItAndClosesAsUsual) {
     gDbAccess = new TDbAccess;
     gDbAccess->Connect();
     EXPECT_EQ(QueryInt(QStringLiteral("select count(*) from CustomerType where TypeName='饮料'")), 1);
+}
+
+// A server that cannot be reached: the user may choose the connection again in the "数据库连接" window
+// (here the local data file) and the program runs on it.
+TEST_F(StartupTest, AnUnreachableServerOffersTheConnectionWindow) {
+    CreateDataFile(DataFile());
+    TDbConnectionChoice server;
+    server.Server = true;
+    server.Host = QStringLiteral("192.0.2.10");
+    server.Database = QStringLiteral("shop");
+    SaveDbConnectionChoice(server, QString());
+    messages.QueueAnswer(true);
+    bool seen = false;
+    int customers = -1;
+    WhenModal([&] {
+        auto* window = qobject_cast<TFormDbConnection*>(ActiveModal());
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->rbServer()->isChecked());
+        window->rbLocal()->click();
+        CloseMainWindowWhenShown(seen, customers);
+        window->btnOK()->click();
+    });
+    EXPECT_EQ(RunApplication(), 0);
+    ASSERT_EQ(messages.shown.size(), 2u) << messages.Texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(messages.shown[0].text.startsWith(QStringLiteral("数据库连接失败！")));
+    EXPECT_EQ(messages.shown[1].kind, TMessageKind::Question);
+    EXPECT_TRUE(messages.shown[1].text.contains(QStringLiteral("数据库连接")));
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(customers, 0);
+    EXPECT_FALSE(IsServerLocation(ChosenDbLocation()));
 }

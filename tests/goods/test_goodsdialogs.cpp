@@ -266,4 +266,53 @@ TEST_F(GoodsDialogTest, KeyboardOrder) {
     EXPECT_EQ(order, (QStringList{"EdtGoup", "edtName", "Ctrl1", "Ctrl2", "mmoRemark"}));
 }
 
+// Another till (a second connection on the data file) changes the record while the change dialog is open.
+struct TOtherTillCase {
+    const char* name;
+    const char* elsewhere; // what the other till runs, ? = the GUID
+    const char* refusal;   // the message, empty when the change is saved
+};
+
+class GoodsEditConflictTest : public GoodsDialogTest, public ::testing::WithParamInterface<TOtherTillCase> {};
+
+TEST_P(GoodsEditConflictTest, AChangeIsWrittenOnlyOverTheRecordAsShown) {
+    const TOtherTillCase c = GetParam();
+    AddField(QStringLiteral("颜色"));
+    AddGoods(Guid(1), 1, QStringLiteral("A1"), QStringLiteral("可乐"), QStringLiteral("颜色"),
+             QStringLiteral("'红'"));
+    TDatabase other;
+    other.Open(DataFile(), DatabasePassword());
+    TFormModCustomer mod;
+    mod.GoodsGuid = Guid(1);
+    mod.show();
+    QApplication::processEvents();
+    other.Execute(QString::fromUtf8(c.elsewhere), {Guid(1)});
+    const QStringList before = Rows(QStringLiteral("select * from Customer"));
+    mod.edtTel()->setText(QStringLiteral("百事"));
+    messages.Clear();
+    mod.btnOK()->click();
+    if (*c.refusal) {
+        EXPECT_EQ(messages.Texts(), QStringList(QString::fromUtf8(c.refusal)));
+        EXPECT_NE(mod.result(), QDialog::Accepted);
+        EXPECT_EQ(Rows(QStringLiteral("select * from Customer")), before);
+    } else {
+        EXPECT_EQ(messages.Texts(), QStringList());
+        EXPECT_EQ(mod.result(), QDialog::Accepted);
+        EXPECT_EQ(Stored(Guid(1), QStringLiteral("商品名称,颜色")), QStringLiteral("百事|红"));
+    }
+    other.Close();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tills, GoodsEditConflictTest,
+    ::testing::Values(TOtherTillCase{"name", "update Customer set 商品名称='雪碧' where GUID=?",
+                                     "商品“A1 可乐”已被其他收银台修改，请重新打开后再修改。"},
+                      TOtherTillCase{"userfield", "update Customer set 颜色='蓝' where GUID=?",
+                                     "商品“A1 可乐”已被其他收银台修改，请重新打开后再修改。"},
+                      TOtherTillCase{"deleted", "delete from Customer where GUID=?",
+                                     "商品“A1 可乐”已被其他收银台删除，不能保存修改。"},
+                      // A sale moves only the stock, which the dialog does not write.
+                      TOtherTillCase{"sale", "update Customer set 库存=库存-1 where GUID=?", ""}),
+    [](const ::testing::TestParamInfo<TOtherTillCase>& info) { return std::string(info.param.name); });
+
 } // namespace

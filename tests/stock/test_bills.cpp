@@ -129,9 +129,7 @@ TEST_F(BillTest, TwoTillsRacingForANumberGetTwoNumbers) {
     head.Operator = QStringLiteral("二号机");
     const QString there = BookBill(
         other, head,
-        [](const QString& no) {
-            return StorBookingBatch(TStorKind::In, {Row(2)}, {QStringLiteral("5")}, no);
-        },
+        [](const QString& no) { return StorBooking(TStorKind::In, {Row(2)}, {QStringLiteral("5")}, no); },
         shownThere);
     EXPECT_EQ(there, QStringLiteral("RK20261213-001"));
     const QString here = BookStorBill(TStorKind::In, {Row(1)}, {QStringLiteral("7")},
@@ -259,8 +257,10 @@ TEST_F(BillTest, TheSecondOfTwoTillsVoidingAtOnceIsRefused) {
     head.VoidOf = no;
     // The other till's void, as far as the key sees it.
     BookBill(other, head, [](const QString& voidNo) {
-        return QStringLiteral("insert into StorIn (GUID,SL,BillNo) values ('%1',0,'%2')")
-            .arg(Guid(9), voidNo);
+        TStorBooking booking;
+        booking.Statements << QStringLiteral("insert into StorIn (GUID,SL,BillNo) values ('%1',0,'%2')")
+                                  .arg(Guid(9), voidNo);
+        return booking;
     });
     EXPECT_THROW(Void(no), EDBException);
     EXPECT_EQ(Stock(1), 15);
@@ -351,8 +351,8 @@ TEST_F(BillUpgradeTest, AnOlderFileGetsTheDocumentTableAndKeepsItsMovements) {
           "DROP INDEX StorOk_BillNo", "ALTER TABLE StorIn DROP COLUMN BillNo",
           "ALTER TABLE StorOut DROP COLUMN BillNo", "ALTER TABLE StorOk DROP COLUMN BillNo"})
         RunEngineSql(QString::fromLatin1(sql));
-    RunEngineSql(
-        QStringLiteral("UPDATE BkMeta SET value='%1' WHERE key='schema_version'").arg(kDataFileFormat - 1));
+    // Format 8 brought the documents; the steps after it leave what they find in place.
+    RunEngineSql(QStringLiteral("UPDATE BkMeta SET value='7' WHERE key='schema_version'"));
     gDbAccess->Connection->Close();
     gDbAccess->Connect();
     ASSERT_TRUE(gDbAccess->Connection->Connected());

@@ -258,13 +258,27 @@ TEST_F(StorFormTest, StocktakeWritesOnlyChangedCounts) {
     Open<TFormStorOk>();
     EXPECT_EQ(Model()->Quantities()[size_t(RowOf("A01"))], QStringLiteral("10"));
     EXPECT_EQ(Model()->Quantities()[size_t(RowOf("A02"))], QStringLiteral("3"));
-    // Another document changes the stock meanwhile: the count's old stock is the one shown.
-    ExecSql(QStringLiteral("update Customer set 库存=99 where GUID=?"), {Guid(2)});
+    // Another till changes the stock meanwhile: nothing is counted, and the list shows the stock as it is.
+    TDatabase otherTill;
+    otherTill.Open(DataFile(), DatabasePassword());
+    otherTill.Execute(QStringLiteral("update Customer set 库存=99 where GUID=?"), {Guid(2)});
     Type("A02", "4");
     Type("A01", "10");
     Confirm();
+    EXPECT_EQ(messages.Texts(),
+              QStringList(QStringLiteral("商品“A02 雪碧”的库存已被其他收银台改变，请重新盘点")));
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from StorOk")), QStringList("0"));
+    EXPECT_EQ(Stock(2), 99);
+    EXPECT_EQ(Model()->Rows()[size_t(RowOf("A02"))].Stock, QStringLiteral("99"));
+    EXPECT_EQ(Model()->Quantities()[size_t(RowOf("A02"))], QStringLiteral("99"));
+    otherTill.Close();
+
+    // Counted again: the old stock is the record's.
+    messages.Clear();
+    Type("A02", "4");
+    Confirm();
     EXPECT_EQ(messages.Texts(), QStringList(QStringLiteral("盘点成功!")));
-    EXPECT_EQ(Rows(QStringLiteral("select GUID,SL,Oldsl from StorOk")), QStringList(Guid(2) + "|4|3"));
+    EXPECT_EQ(Rows(QStringLiteral("select GUID,SL,Oldsl from StorOk")), QStringList(Guid(2) + "|4|99"));
     EXPECT_EQ(Stock(2), 4);
     EXPECT_EQ(Stock(1), 10);
     EXPECT_EQ(Model()->Quantities()[size_t(RowOf("A02"))], QStringLiteral("4"));

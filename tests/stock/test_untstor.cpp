@@ -50,8 +50,8 @@ TEST(StorSql, BookingsSkipZeroAndUnchangedRows) {
     EXPECT_EQ(
         StorBookingBatch(TStorKind::Ok, DocRows(),
                          {QStringLiteral("10"), QStringLiteral("5"), QStringLiteral("0")}),
-        QStringLiteral("@#@insert into StorOk ([GUID],SL,Oldsl) values ('G2',5,3) @#@update Customer set "
-                       "库存=5 where [GUID]='G2' "));
+        QStringLiteral("@#@insert into StorOk ([GUID],SL,Oldsl) select [GUID],5,库存 from Customer where "
+                       "[GUID]='G2' @#@update Customer set 库存=5 where [GUID]='G2' and 库存=3 "));
     EXPECT_EQ(StorBookingBatch(TStorKind::Out, DocRows(),
                                {QStringLiteral("-3"), QStringLiteral("0"), QStringLiteral("0")}),
               QStringLiteral("@#@insert into StorOut ([GUID],SL) values ('G1',-3) @#@update Customer set "

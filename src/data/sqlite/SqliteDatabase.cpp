@@ -1,4 +1,5 @@
 #include "common/UException.h"
+#include "data/DataFileLock.h"
 #include "data/DataFileSafety.h"
 #include "data/DateSql.h"
 #include "data/Schema.h"
@@ -50,6 +51,24 @@ class ETransient : public EEngineError {
 public:
     using EEngineError::EEngineError;
 };
+
+// Runs an upgrade while this process holds the file alone; false, running nothing, while another holds it.
+template <class F> bool UpgradeAlone(const QString& path, F upgrade) {
+    const TFileHold before = DataFileHold(path);
+    if (before != TFileHold::Exclusive && !LockDataFile(path)) return false;
+    const auto restore = [&] {
+        if (before == TFileHold::None) ReleaseDataFile(path);
+        if (before == TFileHold::Shared) ShareDataFile(path);
+    };
+    try {
+        upgrade();
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+    return true;
+}
 
 } // namespace
 
@@ -127,7 +146,7 @@ TSqliteBackend::~TSqliteBackend() {
     if ((code & 0xff) == SQLITE_IOERR)
         throw EEngineError(
             ReadWriteFailure(code, Utf8(sqlite3_errmsg(m_db)), QFileInfo(m_path).absolutePath()));
-    throw EEngineError(Explained(code, Utf8(sqlite3_errmsg(m_db))));
+    throw EEngineError(Explained(code, Utf8(sqlite3_errmsg(m_db))), FaultOf(code));
 }
 
 void TSqliteBackend::CheckUnchanged() {
@@ -177,6 +196,8 @@ void TSqliteBackend::OpenAs(const QString& path, const QString& password, TMode 
     for (int attempt = 1;; ++attempt) {
         try {
             OpenOnce(path, password, mode);
+            m_dataVersion = -1;
+            ChangedElsewhere(); // others' commits count from the open on
             return;
         } catch (const ETransient& e) {
             if (attempt >= kAttempts) throw EEngineError(e.Message());
@@ -287,7 +308,11 @@ void TSqliteBackend::OpenOnce(const QString& path, const QString& password, TMod
                  .arg(path, version));
     try {
         RegisterJetFunctions(db);
-        if (mode == TMode::Write) UpgradeDataFile(db, version.toInt());
+        if (mode == TMode::Write && version.toInt() < kSchemaVersion) {
+            // Another program's statements would meet a changed table under them.
+            if (!UpgradeAlone(path, [&] { UpgradeDataFile(db, version.toInt()); }))
+                throw EEngineError(ExclusiveRefusedText());
+        }
     } catch (const EEngineError& e) {
         fail(e.Message());
     }

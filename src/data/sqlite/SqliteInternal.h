@@ -1,5 +1,6 @@
 #pragma once
 // The SQLite back end's own declarations, shared by its sources and by no file outside data/sqlite/.
+#include "common/UException.h"
 #include "data/DbBackend.h"
 
 #include <QByteArray>
@@ -24,6 +25,10 @@ struct StmtGuard {
 
 // The user's explanation of the engine's common failures, with the engine's own words kept in brackets.
 QString Explained(int code, const QString& engineText);
+
+// What the caller can do about a failure: the engine's busy and locked codes are another connection's
+// lock held longer than the busy time-out.
+TEngineFault FaultOf(int code);
 
 // A read or write error explained; a full disk in folder is named as the cause (the engine reports it that
 // way while its shared index cannot grow).
@@ -66,6 +71,7 @@ public:
     QString ColumnTable(int column) const override;
     QString ColumnOrigin(int column) const override;
     void ReadRow(std::vector<TCell>& cells, std::string& arena) const override;
+    int64_t RowsChanged() const override { return sqlite3_changes64(sqlite3_db_handle(m_stmt)); }
 
 private:
     sqlite3_stmt* m_stmt;
@@ -116,6 +122,9 @@ public:
     void CompactInto(const QString& destPath) override;
     void BackupTo(const QString& destPath, const QString& password) override;
     [[noreturn]] void Fail() const override;
+    bool TryExclusive() override;
+    void EndExclusive() override;
+    bool ChangedElsewhere() override;
     sqlite3* Handle() const { return m_db; }
 
 private:
@@ -153,4 +162,7 @@ private:
     QStringList m_madeSideFiles; // by a reading connection, removed at close
     TSqliteDialect m_dialect;
     TSqliteCatalog m_catalog{m_db};
+    int m_alone = 0;            // TryExclusive calls not yet ended
+    int m_holdBefore = 0;       // the process's TFileHold before the first of them
+    int64_t m_dataVersion = -1; // PRAGMA data_version as last read; -1 before the first read
 };

@@ -80,7 +80,7 @@ bool TSqliteStatement::Step() {
                              : Explained(code, engine);
     sqlite3_reset(m_stmt);
     if (m_owner && m_owner->Lost()) m_owner->Fail();
-    throw EEngineError(text);
+    throw EEngineError(text, FaultOf(code));
 }
 
 QString TSqliteStatement::ColumnName(int column) const {
