@@ -1,0 +1,57 @@
+#include "common/PaperPages.h"
+
+#include "common/Currency.h"
+#include "common/UException.h"
+
+#include <QFont>
+#include <QPageLayout>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+
+void PaintPages(QPagedPaintDevice& device, const TPagePainter& paint) {
+    QPainter painter;
+    if (!painter.begin(&device)) throw EAppError(QStringLiteral("无法开始打印,请检查打印机或文件是否可写。"));
+    try {
+        paint(device, painter);
+    } catch (...) {
+        painter.end();
+        throw;
+    }
+    painter.end();
+}
+
+void WritePdfPages(const QString& path, const QString& title, const QPageLayout& layout,
+                   const TPagePainter& paint) {
+    QPdfWriter writer(path);
+    // 600 dpi: bar modules fall on whole device units, so bars keep their widths exactly.
+    writer.setResolution(600);
+    writer.setTitle(title);
+    writer.setCreator(QStringLiteral("仓库管理软件"));
+    writer.setPageLayout(layout);
+    try {
+        PaintPages(writer, paint);
+    } catch (const EAppError&) {
+        throw EAppError(QStringLiteral("无法写入文件") + path);
+    }
+}
+
+double MmToUnits(const QPagedPaintDevice& device, double mm) {
+    return mm * device.logicalDpiX() / 25.4;
+}
+
+QFont PaperFont(double pointSize, bool bold) {
+    QFont font;
+    // Latin letters and digits from a Latin face: the CJK faces shape codes such as "A01" into glyphs a PDF
+    // cannot map back to text. Chinese from whichever of the others the system has.
+    font.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Source Han Sans SC"),
+                      QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Microsoft YaHei"),
+                      QStringLiteral("SimHei")});
+    font.setPointSizeF(pointSize);
+    font.setBold(bold);
+    return font;
+}
+
+QString PaperNumber(double value) {
+    return TCurrency::FromDouble(value).ToString();
+}
