@@ -1,14 +1,31 @@
-// Bar-code labels: the codes drawn on a sheet, on a roll and on a single label scan back to the goods codes.
+// Bar-code labels: the codes drawn on a sheet, on a roll and on a single label scan back to the goods codes;
+// the label dialog of the goods page.
 #include "common/UException.h"
+#include "controls/CardDBGrid.h"
 #include "data/MD.h"
 #include "goods/BarCode.h"
+#include "goods/GoodsBrowser.h"
+#include "goods/GoodsPage.h"
+#include "goods/GoodsTestData.h"
+#include "goods/Labels.h"
 #include "goods/UntLabels.h"
 #include "support/PdfText.h"
-#include "support/TestFixture.h"
+#include "support/PrintTestSupport.h"
+#include "tree/UntTree.h"
 
+#include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRectF>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <memory>
+
+using namespace goods_test;
 
 namespace {
 
@@ -170,4 +187,116 @@ TEST_F(LabelTest, LabelsReadGoodsWithTheirSalePriceWhenItIsKept) {
     ExecSql(QStringLiteral("update Customer set 售价=? where GUID=?"), {3.1415, QStringLiteral("G3")});
     EXPECT_TRUE(HasSalePrice());
     EXPECT_EQ(codes(LabelsOfGroup(0)), (QStringList{"A1|苹果|", "B2|扳手|¥12.50", "C'3|梨|¥3.1415"}));
+}
+
+namespace {
+
+class LabelFormTest : public LabelTest {
+protected:
+    void SetUp() override {
+        LabelTest::SetUp();
+        AddGroup(1, 0, QStringLiteral("水果"));
+        AddGoods(Guid(1), 1, QStringLiteral("6901234567892"), QStringLiteral("红富士苹果"));
+        AddGoods(Guid(2), 1, QStringLiteral("FR-PEAR-02"), QStringLiteral("砀山梨"));
+        AddGoods(Guid(3), 1, QStringLiteral("香蕉01"), QStringLiteral("香蕉"));
+        AddGoods(Guid(4), 0, QStringLiteral("X9"), QStringLiteral("别组商品"));
+        page = std::make_unique<TGoodsPage>();
+        tree = std::make_unique<TCardTree>(page->tv1(), QStringLiteral("全部商品"),
+                                           QStringLiteral("Customertype"));
+        browser = new TGoodsBrowser(page.get(), tree.get());
+        tree->LoadGroups();
+        browser->FillQueryItems();
+        page->tv1()->setCurrentItem(
+            page->tv1()->findItems(QStringLiteral("水果"), Qt::MatchRecursive).value(0));
+        browser->tv1Click();
+    }
+    void TearDown() override {
+        browser = nullptr;
+        tree.reset();
+        page.reset();
+        LabelTest::TearDown();
+    }
+    int GridRow(const QString& code) const {
+        const TResultSet* rows = browser->DBGrid1()->DataSet();
+        for (int r = 0; r < rows->RecordCount(); ++r)
+            if (rows->Text(r, 2) == code) return r;
+        return -1;
+    }
+    void SelectRows(const QStringList& codes) {
+        TCardDBGrid* grid = browser->DBGrid1();
+        grid->clearSelection();
+        for (const QString& code : codes)
+            grid->selectionModel()->select(grid->model()->index(GridRow(code), 1),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    // Runs the label dialog from the page's button; action gets it inside its loop and it is closed after.
+    void RunLabels(const std::function<void(TFormLabels*)>& action) {
+        WhenModal([&] {
+            auto* form = qobject_cast<TFormLabels*>(ActiveModal());
+            if (!form) {
+                ADD_FAILURE() << "no label dialog";
+                return;
+            }
+            action(form);
+            if (form->isVisible()) form->btnCancel()->click();
+        });
+        ASSERT_TRUE(page->btnLabels()->isEnabled());
+        EXPECT_EQ(page->btnLabels()->text(), QStringLiteral("打印标签"));
+        page->btnLabels()->click();
+    }
+
+    std::unique_ptr<TGoodsPage> page;
+    std::unique_ptr<TCardTree> tree;
+    TGoodsBrowser* browser = nullptr;
+};
+
+} // namespace
+
+TEST_F(LabelFormTest, TheSelectedGoodsGetTheirLabelsAsManyTimesAsAsked) {
+    SelectRows({QStringLiteral("6901234567892"), QStringLiteral("FR-PEAR-02")});
+    RunLabels([&](TFormLabels* form) {
+        EXPECT_TRUE(form->rbSelected()->isChecked());
+        EXPECT_EQ(form->rbSelected()->text(), QStringLiteral("选中的商品 (2种)"));
+        EXPECT_EQ(form->rbGroup()->text(), QStringLiteral("分组\"水果\"的全部商品 (3种)"));
+        EXPECT_EQ(form->cbbLayout()->currentIndex(), 0);
+        EXPECT_EQ(form->lblInfo()->text(), QStringLiteral("共2个标签, 1页"));
+        form->edtCopies()->setValue(2);
+        EXPECT_EQ(form->lblInfo()->text(), QStringLiteral("共4个标签, 1页"));
+        dialogs.QueueFileName(Pdf());
+        form->btnLabelPdf()->click();
+    });
+    const QStringList pages = RenderPdf(Pdf(), Dir() + QStringLiteral("picked"));
+    ASSERT_EQ(pages.size(), 1);
+    // zbarimg names each symbol once however often it appears; the text counts the labels.
+    EXPECT_EQ(ScanImage(pages[0]), (QStringList{"CODE-128:FR-PEAR-02", "EAN-13:6901234567892"}));
+    const QString text = PdfPages(Pdf()).value(0);
+    EXPECT_EQ(text.count(QStringLiteral("FR-PEAR-02")), 2);
+    EXPECT_EQ(text.count(QStringLiteral("6901234567892")), 2);
+    EXPECT_EQ(text.count(QStringLiteral("砀山梨")), 2);
+    EXPECT_FALSE(text.contains(QStringLiteral("香蕉")));
+}
+
+TEST_F(LabelFormTest, TheWholeGroupGoesOnARollThatIsOfferedNextTime) {
+    RunLabels([&](TFormLabels* form) {
+        form->rbGroup()->setChecked(true);
+        // A code no bar code holds is named before anything is printed.
+        EXPECT_EQ(form->lblInfo()->text(),
+                  QStringLiteral("共3个标签, 1页\n以下编号不能生成条码,标签上只印文字: 香蕉01"));
+        form->cbbLayout()->setCurrentIndex(1);
+        EXPECT_FALSE(form->edtSkip()->isEnabled());
+        EXPECT_TRUE(form->lblInfo()->text().startsWith(QStringLiteral("共3个标签, 3页")));
+        int shown = 0;
+        WhenModal([&] { shown = PrintPreviewTo(Pdf()); });
+        form->btnOK()->click();
+        EXPECT_EQ(shown, 3);
+    });
+    const QStringList pages = RenderPdf(Pdf(), Dir() + QStringLiteral("roll"));
+    ASSERT_EQ(pages.size(), 3);
+    // By code: the EAN-13 number, the pear, the banana without bars.
+    EXPECT_EQ(ScanImage(pages[0]), QStringList(QStringLiteral("EAN-13:6901234567892")));
+    EXPECT_EQ(ScanImage(pages[1]), QStringList(QStringLiteral("CODE-128:FR-PEAR-02")));
+    EXPECT_EQ(ScanImage(pages[2]), QStringList());
+    EXPECT_TRUE(PdfPages(Pdf()).value(2).contains(QStringLiteral("香蕉01")));
+    EXPECT_TRUE(LoadLabelLayout().Roll);
+    RunLabels([](TFormLabels* form) { EXPECT_EQ(form->cbbLayout()->currentIndex(), 1); });
 }

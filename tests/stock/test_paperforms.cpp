@@ -5,16 +5,13 @@
 #include "stock/StockTestData.h"
 #include "stock/StorList.h"
 #include "stock/StorOk.h"
-#include "support/GuiTestSupport.h"
 #include "support/PdfText.h"
+#include "support/PrintTestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
-#include <QPrinter>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -35,24 +32,6 @@ TBillPrint Bill(int lines) {
         bill.lines.push_back({QStringLiteral("K%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("钉子"),
                               1.5, TCurrency(), TCurrency(), false});
     return bill;
-}
-
-// The preview shown now: how many pages it shows, and its pages printed to a PDF file at pdf, as the
-// printer would get them. The preview is closed.
-int PrintPreviewTo(const QString& pdf) {
-    auto* preview = qobject_cast<QPrintPreviewDialog*>(ActiveModal());
-    if (!preview) {
-        ADD_FAILURE() << "no print preview";
-        return -1;
-    }
-    EXPECT_EQ(preview->objectName(), QStringLiteral("PrintPreview"));
-    auto* pages = preview->findChild<QPrintPreviewWidget*>();
-    const int count = pages ? pages->pageCount() : -1;
-    preview->printer()->setOutputFormat(QPrinter::PdfFormat);
-    preview->printer()->setOutputFileName(pdf);
-    if (pages) pages->print();
-    preview->reject();
-    return count;
 }
 
 } // namespace
