@@ -70,11 +70,11 @@ int QuietModules(const TBarCode& bars) {
     return bars.Ean13 ? 11 : 10;
 }
 
-bool PaintBarCode(QPainter& painter, const QRectF& rect, const TBarCode& bars) {
+bool PaintBarCode(QPainter& painter, const QRectF& rect, const TBarCode& bars, double maxModule) {
     if (!bars.Valid) return false;
     // The painter's transformation is a translation, so one unit is one device unit.
     const int total = bars.Modules + 2 * QuietModules(bars);
-    const int unit = int(std::floor(rect.width() / total));
+    const int unit = std::min(int(std::floor(rect.width() / total)), std::max(1, int(std::floor(maxModule))));
     if (unit < 1) return false;
     const double left = std::round(rect.left() + (rect.width() - double(bars.Modules * unit)) / 2);
     const double top = std::round(rect.top());

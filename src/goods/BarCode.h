@@ -24,5 +24,7 @@ TBarCode EncodeBarCode(const QString& code);
 int QuietModules(const TBarCode& bars);
 
 // Draws the bars centred in rect, each module a whole number of device units so that no bar blurs; as wide
-// as rect allows with the quiet zones kept. Returns false when rect is too narrow for one unit a module.
-bool PaintBarCode(QPainter& painter, const QRectF& rect, const TBarCode& bars);
+// as rect allows with the quiet zones kept, but a module no wider than maxModule units (a short code drawn
+// across the whole label reads worse, not better). Returns false when rect is too narrow for one unit a
+// module.
+bool PaintBarCode(QPainter& painter, const QRectF& rect, const TBarCode& bars, double maxModule);

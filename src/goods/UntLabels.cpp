@@ -20,6 +20,8 @@ namespace {
 
 const double kA4Width = 210, kA4Height = 297;
 const double kPaddingMm = 2;
+// A little above the 0.33 mm of a standard EAN-13 symbol: easy to scan, and it fits a 70 mm label.
+const double kMaxModuleMm = 0.4;
 constexpr int kChunk = 500; // bound values per statement
 
 double Number(const TResultSet& rs, int column, double fallback) {
@@ -181,9 +183,9 @@ void PaintLabel(QPainter& p, const QRectF& rect, const TLabel& label, double mm)
     p.setFont(codeFont);
     const QFontMetricsF codeMetrics(codeFont, p.device());
     const double codeTop = inner.bottom() - codeMetrics.height();
-    const QRectF bars(inner.left(), y + 0.5 * mm, inner.width(), codeTop - y - 0.5 * mm);
+    const QRectF bars(inner.left(), y + 0.5 * mm, inner.width(), codeTop - y - 1.2 * mm);
     // A code no bar code can hold still reads on the label; the scanner then needs it typed.
-    if (bars.height() >= 3 * mm) PaintBarCode(p, bars, EncodeBarCode(label.Code));
+    if (bars.height() >= 3 * mm) PaintBarCode(p, bars, EncodeBarCode(label.Code), kMaxModuleMm * mm);
     p.drawText(QRectF(inner.left(), codeTop, inner.width(), codeMetrics.height()), Qt::AlignCenter,
                codeMetrics.elidedText(label.Code, Qt::ElideMiddle, inner.width()));
 }
