@@ -13,6 +13,17 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
+namespace {
+
+QStringList WithoutBarCode(const std::vector<TLabel>& labels) {
+    QStringList plain;
+    for (const TLabel& label : labels)
+        if (!EncodeBarCode(label.Code).Valid) plain << (label.Code.isEmpty() ? label.Name : label.Code);
+    return plain;
+}
+
+} // namespace
+
 TFormLabels::TFormLabels(const QStringList& selected, int groupIndex, const QString& groupName,
                          QWidget* parent)
     : TFormBaseDlg(parent), m_layout(LoadLabelLayout()), m_selectedLabels(LabelsOfGoods(selected)),
@@ -23,6 +34,8 @@ TFormLabels::TFormLabels(const QStringList& selected, int groupIndex, const QStr
       m_btnLabelPdf(new QPushButton(QStringLiteral("导出PDF"), pnlBottom())) {
     setObjectName(QStringLiteral("TFormLabels"));
     setWindowTitle(QStringLiteral("打印标签"));
+    m_selectedPlain = WithoutBarCode(m_selectedLabels);
+    m_groupPlain = WithoutBarCode(m_groupLabels);
     m_rbSelected->setObjectName(QStringLiteral("rbSelected"));
     m_rbSelected->setText(QStringLiteral("选中的商品 (%1种)").arg(m_selectedLabels.size()));
     m_rbGroup->setObjectName(QStringLiteral("rbGroup"));
@@ -103,9 +116,7 @@ void TFormLabels::ShowCount() {
         QStringLiteral("共%1个标签, %2页")
             .arg(labels.size())
             .arg(labels.empty() ? 0 : LabelPageCount(layout, int(labels.size()), m_edtSkip->value()));
-    QStringList plain;
-    for (const TLabel& label : Chosen())
-        if (!EncodeBarCode(label.Code).Valid) plain << (label.Code.isEmpty() ? label.Name : label.Code);
+    const QStringList& plain = m_rbSelected->isChecked() ? m_selectedPlain : m_groupPlain;
     // Codes a scanner cannot read from bars still get their label, with the code written only.
     if (!plain.isEmpty())
         text += QStringLiteral("\n以下编号不能生成条码,标签上只印文字: ") +

@@ -42,6 +42,9 @@ private:
     TLabelLayout m_layout;
     std::vector<TLabel> m_selectedLabels;
     std::vector<TLabel> m_groupLabels;
+    // The codes of each choice no bar code holds, found once: a group may hold many goods.
+    QStringList m_selectedPlain;
+    QStringList m_groupPlain;
     QRadioButton* m_rbSelected;
     QRadioButton* m_rbGroup;
     QComboBox* m_cbbLayout;
