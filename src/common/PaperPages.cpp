@@ -3,6 +3,7 @@
 #include "common/Currency.h"
 #include "common/UException.h"
 
+#include <QFile>
 #include <QFont>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
@@ -23,17 +24,18 @@ void PaintPages(QPagedPaintDevice& device, const TPagePainter& paint) {
 
 void WritePdfPages(const QString& path, const QString& title, const QPageLayout& layout,
                    const TPagePainter& paint) {
+    // The writer only says that it could not begin; the user is told which file it was.
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) throw EAppError(QStringLiteral("无法写入文件") + path);
+    }
     QPdfWriter writer(path);
     // 600 dpi: bar modules fall on whole device units, so bars keep their widths exactly.
     writer.setResolution(600);
     writer.setTitle(title);
     writer.setCreator(QStringLiteral("仓库管理软件"));
     writer.setPageLayout(layout);
-    try {
-        PaintPages(writer, paint);
-    } catch (const EAppError&) {
-        throw EAppError(QStringLiteral("无法写入文件") + path);
-    }
+    PaintPages(writer, paint);
 }
 
 double MmToUnits(const QPagedPaintDevice& device, double mm) {

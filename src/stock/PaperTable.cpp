@@ -84,7 +84,11 @@ double PaintHeading(QPainter& p, const TPaperTable& t, const TMeasure& m, double
     p.setFont(PaperFont(10));
     const double line = p.fontMetrics().height();
     for (const QStringList& info : t.Info) {
-        if (!info.isEmpty()) p.drawText(QRectF(0, y, width, line), Qt::AlignLeft | Qt::AlignVCenter, info[0]);
+        // A long remark ends in "…" at the edge, clear of the text at the right.
+        const double right = info.size() > 1 ? p.fontMetrics().horizontalAdvance(info[1]) + 4 * m.Unit : 0;
+        if (!info.isEmpty())
+            p.drawText(QRectF(0, y, width, line), Qt::AlignLeft | Qt::AlignVCenter,
+                       p.fontMetrics().elidedText(info[0], Qt::ElideRight, int(width - right)));
         if (info.size() > 1)
             p.drawText(QRectF(0, y, width, line), Qt::AlignRight | Qt::AlignVCenter, info[1]);
         y += line + m.Unit;

@@ -148,6 +148,16 @@ TEST_F(BillPrintTest, TheCountSheetLeavesTheCountToBeWrittenIn) {
     }
 }
 
+TEST_F(BillPrintTest, ALongRemarkEndsAtThePageEdge) {
+    TBillPrint bill = Bill(true);
+    bill.remark = QStringLiteral("开头") + QString(200, QChar(0x5B57)) + QStringLiteral("结尾");
+    WriteBillPdf(bill, Pdf());
+    const QString text = Words(PdfPages(Pdf()).value(0));
+    EXPECT_TRUE(text.contains(QStringLiteral("备注: 开头字字"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("…")));
+    EXPECT_FALSE(text.contains(QStringLiteral("结尾")));
+}
+
 TEST_F(BillPrintTest, TheShopNameComesFromTheSettings) {
     EXPECT_EQ(ShopName(), QString());
     ExecSql(QStringLiteral("update SysSet set ShopName=?"), {QStringLiteral(" 小王'五金店 ")});
