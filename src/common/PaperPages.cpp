@@ -44,11 +44,10 @@ double MmToUnits(const QPagedPaintDevice& device, double mm) {
 
 QFont PaperFont(double pointSize, bool bold) {
     QFont font;
-    // Latin letters and digits from a Latin face: the CJK faces shape codes such as "A01" into glyphs a PDF
-    // cannot map back to text. Chinese from whichever of the others the system has.
-    font.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC"),
-                      QStringLiteral("Source Han Sans SC"), QStringLiteral("WenQuanYi Micro Hei"),
-                      QStringLiteral("Microsoft YaHei"), QStringLiteral("SimHei")});
+    font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Source Han Sans SC"),
+                      QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Microsoft YaHei"),
+                      QStringLiteral("SimHei")});
+    font.setStyleStrategy(QFont::PreferNoShaping);
     font.setPointSizeF(pointSize);
     font.setBold(bold);
     return font;
