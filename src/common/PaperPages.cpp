@@ -44,9 +44,12 @@ double MmToUnits(const QPagedPaintDevice& device, double mm) {
 
 QFont PaperFont(double pointSize, bool bold) {
     QFont font;
+    // Whichever Chinese face the system has, for Chinese and Latin alike: a face of its own for the Latin
+    // letters shows in the print preview otherwise than it prints.
     font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Source Han Sans SC"),
                       QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Microsoft YaHei"),
                       QStringLiteral("SimHei")});
+    // Shaping turns codes such as "A01" into glyphs that a PDF cannot map back to text.
     font.setStyleStrategy(QFont::PreferNoShaping);
     font.setPointSizeF(pointSize);
     font.setBold(bold);
