@@ -25,10 +25,10 @@ QLineEdit* PasswordEdit(QWidget* parent, const char* name, int top) {
     return edit;
 }
 
-void Caption(QWidget* parent, const char* name, const QString& text, int top, int left = 30) {
+void Caption(QWidget* parent, const char* name, const QString& text, int top, int left = 30, int width = 64) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QLatin1String(name));
-    label->setGeometry(left, top + 2, 64, 22);
+    label->setGeometry(left, top + 2, width, 22);
 }
 
 QDoubleSpinBox* MmBox(QWidget* parent, const char* name, int left, int top, double most) {
@@ -37,7 +37,7 @@ QDoubleSpinBox* MmBox(QWidget* parent, const char* name, int left, int top, doub
     box->setDecimals(1);
     box->setRange(5, most);
     box->setSingleStep(0.5);
-    box->setGeometry(left, top, 70, 24);
+    box->setGeometry(left, top, 68, 24);
     return box;
 }
 
@@ -45,7 +45,7 @@ QSpinBox* CountBox(QWidget* parent, const char* name, int left, int top) {
     auto* box = new QSpinBox(parent);
     box->setObjectName(QLatin1String(name));
     box->setRange(1, 40);
-    box->setGeometry(left, top, 70, 24);
+    box->setGeometry(left, top, 68, 24);
     return box;
 }
 
@@ -69,7 +69,7 @@ TFormConfig::TFormConfig(QWidget* parent)
     m_cbbBarCode->setObjectName(QStringLiteral("cbbBarCode"));
     m_cbbBarCode->setGeometry(96, 158, 160, 24);
     BuildPaper();
-    setFixedSize(290, 419);
+    setFixedSize(290, 397);
     connect(m_chkPass, &QCheckBox::clicked, this, Guarded([this] { chkPassClick(); }));
 }
 
@@ -80,17 +80,16 @@ void TFormConfig::BuildPaper() {
     m_edtShopName->setPlaceholderText(QStringLiteral("打印在单据的抬头"));
     auto* group = new QGroupBox(QStringLiteral("标签尺寸(毫米)"), pnlClient());
     group->setObjectName(QStringLiteral("grpLabels"));
-    group->setGeometry(20, 226, 250, 150);
-    Caption(group, "Label5", QStringLiteral("A4标签纸"), 18, 10);
-    Caption(group, "Label6", QStringLiteral("宽 × 高"), 46, 10);
-    m_edtLabelWidth = MmBox(group, "edtLabelWidth", 80, 46, 210);
-    m_edtLabelHeight = MmBox(group, "edtLabelHeight", 160, 46, 297);
-    Caption(group, "Label7", QStringLiteral("列 × 行"), 76, 10);
-    m_edtLabelCols = CountBox(group, "edtLabelCols", 80, 76);
-    m_edtLabelRows = CountBox(group, "edtLabelRows", 160, 76);
-    Caption(group, "Label8", QStringLiteral("卷筒 宽×高"), 112, 10);
-    m_edtRollWidth = MmBox(group, "edtRollWidth", 80, 112, 200);
-    m_edtRollHeight = MmBox(group, "edtRollHeight", 160, 112, 300);
+    group->setGeometry(20, 226, 250, 124);
+    Caption(group, "Label5", QStringLiteral("A4 宽×高"), 26, 10, 76);
+    m_edtLabelWidth = MmBox(group, "edtLabelWidth", 90, 26, 210);
+    m_edtLabelHeight = MmBox(group, "edtLabelHeight", 166, 26, 297);
+    Caption(group, "Label6", QStringLiteral("A4 列×行"), 56, 10, 76);
+    m_edtLabelCols = CountBox(group, "edtLabelCols", 90, 56);
+    m_edtLabelRows = CountBox(group, "edtLabelRows", 166, 56);
+    Caption(group, "Label7", QStringLiteral("卷筒 宽×高"), 86, 10, 76);
+    m_edtRollWidth = MmBox(group, "edtRollWidth", 90, 86, 200);
+    m_edtRollHeight = MmBox(group, "edtRollHeight", 166, 86, 300);
 }
 
 TLabelLayout TFormConfig::LabelLayout() const {

@@ -244,7 +244,7 @@ protected:
 TEST_F(ConfigDialogTest, OpensWithTheStoredSettings) {
     Run([](TFormConfig* form) {
         EXPECT_EQ(form->windowTitle(), QStringLiteral("软件设置"));
-        EXPECT_EQ(form->size(), QSize(290, 419));
+        EXPECT_EQ(form->size(), QSize(290, 397));
         EXPECT_EQ(form->chkPass()->text(), QStringLiteral("登录需输入密码"));
         EXPECT_FALSE(form->chkPass()->isChecked());
         EXPECT_FALSE(form->edtPass()->isEnabled());
