@@ -15,6 +15,12 @@
 
 namespace {
 
+QLabel* Caption(QWidget* parent, const char* name, const QString& text) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    return label;
+}
+
 QStringList WithoutBarCode(const std::vector<TLabel>& labels) {
     QStringList plain;
     for (const TLabel& label : labels)
@@ -66,10 +72,10 @@ TFormLabels::TFormLabels(const QStringList& selected, int groupIndex, const QStr
     auto* which = new QVBoxLayout;
     which->addWidget(m_rbSelected);
     which->addWidget(m_rbGroup);
-    form->addRow(QStringLiteral("商品:"), which);
-    form->addRow(QStringLiteral("纸张:"), m_cbbLayout);
-    form->addRow(QStringLiteral("每种份数:"), m_edtCopies);
-    form->addRow(QStringLiteral("跳过位置:"), m_edtSkip);
+    form->addRow(Caption(pnlClient(), "lblGoods", QStringLiteral("商品:")), which);
+    form->addRow(Caption(pnlClient(), "lblLayout", QStringLiteral("纸张:")), m_cbbLayout);
+    form->addRow(Caption(pnlClient(), "lblCopies", QStringLiteral("每种份数:")), m_edtCopies);
+    form->addRow(Caption(pnlClient(), "lblSkip", QStringLiteral("跳过位置:")), m_edtSkip);
     form->addRow(m_lblInfo);
 
     btnOK()->setText(QStringLiteral("打印预览(&P)"));
