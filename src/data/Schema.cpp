@@ -109,6 +109,25 @@ QString BillsStep(ICatalog& catalog) {
     return sql;
 }
 
+// 9 -> 10: what goes on paper: the shop's name on documents, and the label sheet and roll sizes in
+// millimetres (an A4 sheet of 3 x 8 labels of 70 x 37, a roll of 50 x 30).
+QString PaperStep(ICatalog& catalog) {
+    struct TColumn {
+        const char* name;
+        const char* definition;
+    };
+    static const TColumn columns[] = {
+        {"ShopName", "TEXT DEFAULT ''"},     {"LabelRoll", "BOOLEAN DEFAULT 0"},
+        {"LabelWidth", "NUMBER DEFAULT 70"}, {"LabelHeight", "NUMBER DEFAULT 37"},
+        {"LabelCols", "INTEGER DEFAULT 3"},  {"LabelRows", "INTEGER DEFAULT 8"},
+        {"RollWidth", "NUMBER DEFAULT 50"},  {"RollHeight", "NUMBER DEFAULT 30"},
+    };
+    QString sql;
+    for (const TColumn& c : columns)
+        sql += AddColumnStep(catalog, "SysSet", QLatin1String(c.name), QLatin1String(c.definition));
+    return sql;
+}
+
 // The date triggers of the first format, in the program's own functions (made anew in SQLite's own by the
 // third step).
 QString FirstFormatDateTrigger(const char* table, const char* column) {
@@ -185,6 +204,7 @@ const std::vector<TSchemaStep>& SchemaSteps() {
         {8, nullptr, BillsStep},
         // The id of every booking, so that one whose commit went unanswered is never booked twice.
         {9, "CREATE TABLE IF NOT EXISTS BkBatch (ID TEXT PRIMARY KEY, CreateDate DATETIME);"},
+        {10, nullptr, PaperStep},
     };
     return steps;
 }

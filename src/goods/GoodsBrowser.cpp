@@ -10,6 +10,7 @@
 #include "fields/UntTitle.h"
 #include "goods/AddCustomer.h"
 #include "goods/GoodsPage.h"
+#include "goods/Labels.h"
 #include "goods/ModCustomer.h"
 #include "goods/UntCustomer.h"
 #include "tree/UntTree.h"
@@ -35,6 +36,8 @@ TGoodsBrowser::TGoodsBrowser(TGoodsPage* page, TCardTree* tree)
     m_grid->setToolTip(QStringLiteral("点右键可以新建、修改、删除商品信息"));
     m_grid->SetGridEvenColor(QColor(255, 251, 240));
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Several records at once get their labels; the current record stays the one the commands act on.
+    m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     page->pnlGrid()->layout()->addWidget(m_grid);
     m_grid->SetRowMark([this](int row) {
         const TResultSet* rows = m_grid->DataSet();
@@ -58,6 +61,8 @@ TGoodsBrowser::TGoodsBrowser(TGoodsPage* page, TCardTree* tree)
     connect(page->Excel1(), &QAction::triggered, this, Guarded([this] { Excel1Click(); }));
     page->ToolButtonHY()->setEnabled(true);
     connect(page->ToolButtonHY(), &QToolButton::clicked, this, Guarded([this] { ToolButtonHYClick(); }));
+    page->btnLabels()->setEnabled(true);
+    connect(page->btnLabels(), &QToolButton::clicked, this, Guarded([this] { btnLabelsClick(); }));
 }
 
 void TGoodsBrowser::FillQueryItems() {
@@ -207,4 +212,25 @@ void TGoodsBrowser::Excel1Click() {
 // The window posts WM_REFRESHGOODS on closing after a change; the main window then runs the query again.
 void TGoodsBrowser::ToolButtonHYClick() {
     ShowCustomerDIY();
+}
+
+QStringList TGoodsBrowser::SelectedGuids() const {
+    const TResultSet* rows = m_grid->DataSet();
+    QStringList guids;
+    if (!rows || !rows->Active()) return guids;
+    QList<int> picked;
+    for (const QModelIndex& index : m_grid->selectionModel()->selectedRows())
+        picked << index.row();
+    // Nothing selected: the current record, as the other commands take it.
+    if (picked.isEmpty() && CurrentRow() >= 0) picked << CurrentRow();
+    std::sort(picked.begin(), picked.end());
+    for (int row : picked)
+        if (row < rows->RecordCount()) guids << rows->Text(row, 0);
+    return guids;
+}
+
+void TGoodsBrowser::btnLabelsClick() {
+    const QTreeWidgetItem* node = m_tree ? m_tree->Selected() : nullptr;
+    const int group = m_tree ? m_tree->SelectedGroupIndex() : 0;
+    ShowLabels(SelectedGuids(), group, node ? node->text(0) : QStringLiteral("全部商品"));
 }

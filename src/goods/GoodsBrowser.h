@@ -42,6 +42,9 @@ public:
     void N3Click();           // 删除
     void Excel1Click();       // 导出Excel
     void ToolButtonHYClick(); // 自定义商品资料
+    // 打印标签: for the goods records selected in the grid, or the whole group the tree shows.
+    void btnLabelsClick();
+    QStringList SelectedGuids() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

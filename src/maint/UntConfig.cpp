@@ -19,12 +19,16 @@ void TConfig::Load() {
         PassWord.clear();
         bNoNegative = false;
         BarCodeField.clear();
+        ShopName.clear();
+        Labels = TLabelLayout();
         return;
     }
     bPass = rs->FieldByName(QStringLiteral("bPass")).AsBoolean();
     PassWord = rs->FieldByName(QStringLiteral("PassWord")).AsString();
     bNoNegative = rs->FieldByName(QStringLiteral("bNoNegative")).AsBoolean();
     BarCodeField = rs->FieldByName(QStringLiteral("BarCodeField")).AsString();
+    ShopName = rs->FieldByName(QStringLiteral("ShopName")).AsString();
+    Labels = LoadLabelLayout();
 }
 
 void TConfig::Save() {
@@ -36,4 +40,9 @@ void TConfig::Save() {
 void TConfig::SaveStockRules() {
     ExecSql(QStringLiteral("update SysSet set bNoNegative=?,BarCodeField=? "),
             QVariantList{qlonglong(bNoNegative ? -1 : 0), BarCodeField});
+}
+
+void TConfig::SavePaper() {
+    ExecSql(std::vector<TBoundStatement>{{QStringLiteral("update SysSet set ShopName=? "), {ShopName}},
+                                         LabelLayoutStatement(Labels)});
 }

@@ -1,5 +1,8 @@
 #pragma once
-// The program's settings: the login password and the stock rules, kept in the one row of SysSet.
+// The program's settings: the login password, the stock rules and what goes on paper, kept in the one row of
+// SysSet.
+#include "goods/UntLabels.h"
+
 #include <QString>
 
 class TConfig {
@@ -10,6 +13,9 @@ public:
     bool bNoNegative = false;
     // The user field scanned as bar code besides 商品编号; empty: none.
     QString BarCodeField;
+    // Printed at the head of documents; empty: none.
+    QString ShopName;
+    TLabelLayout Labels;
     // The statement Load or Save built last.
     QString LastSql;
 
@@ -19,6 +25,8 @@ public:
     void Save();
     // Writes the stock rules to every row of SysSet.
     void SaveStockRules();
+    // Writes the shop's name and the label sizes to every row of SysSet.
+    void SavePaper();
 };
 
 extern TConfig* gConfig;

@@ -35,8 +35,6 @@ TBillActions::TBillActions(TCardDBGrid* grid, std::function<void()> refresh, QWi
     m_btnVoidBill = Button(QStringLiteral("作废单据"), "btnVoidBill", this);
     m_btnBillPrint = Button(QStringLiteral("打印"), "btnBillPrint", this);
     m_btnBillPdf = Button(QStringLiteral("导出PDF"), "btnBillPdf", this);
-    m_btnBillPrint->setVisible(BillPaperLinked());
-    m_btnBillPdf->setVisible(BillPaperLinked());
     auto* hint = new QLabel(QStringLiteral("双击单据查看明细"), this);
     hint->setObjectName(QStringLiteral("lblBillHint"));
     row->addWidget(hint);
@@ -119,8 +117,6 @@ TFormBillLines::TFormBillLines(const QString& billNo, QWidget* parent)
     buttons->addStretch(1);
     m_btnBillPrint = Button(QStringLiteral("打印"), "btnBillPrint", this);
     m_btnBillPdf = Button(QStringLiteral("导出PDF"), "btnBillPdf", this);
-    m_btnBillPrint->setVisible(BillPaperLinked());
-    m_btnBillPdf->setVisible(BillPaperLinked());
     QPushButton* close = Button(QStringLiteral("关闭(&C)"), "btnClose", this);
     for (QPushButton* b : {m_btnBillPrint, m_btnBillPdf, close})
         buttons->addWidget(b);

@@ -1,30 +1,26 @@
 #include "stock/BillPaper.h"
 
-#include "common/Seams.h"
 #include "common/UException.h"
-#include "common/UntPublic.h"
+#include "stock/BillPreview.h"
+#include "stock/BillPrint.h"
+#include "stock/UntBill.h"
 
-// The page painter (PreviewBill, WriteBillPdf) is reached from these two functions only.
-bool BillPaperLinked() {
-    return false;
+namespace {
+
+// A stored document as it goes on paper, with the shop's name from the settings.
+TBillPrint StoredBill(const QString& billNo) {
+    if (billNo.isEmpty()) throw EAppError(QStringLiteral("请先选择单据!"));
+    TBillPrint bill = BillPrintOf(billNo);
+    if (bill.shopName.isEmpty()) bill.shopName = ShopName();
+    return bill;
 }
 
-void SendBillToPaper(const TBillPrint& doc, const QString& pdfPath) {
-    Q_UNUSED(pdfPath);
-    throw EAppError(QStringLiteral("本版本不含单据打印，不能打印单据 %1!").arg(doc.billNo));
-}
+} // namespace
 
 void PreviewStoredBill(const QString& billNo) {
-    if (billNo.isEmpty()) throw EAppError(QStringLiteral("请先选择单据!"));
-    SendBillToPaper(BillPrintOf(billNo), QString());
+    PreviewBill(StoredBill(billNo));
 }
 
 void ExportStoredBillPdf(const QString& billNo) {
-    if (billNo.isEmpty()) throw EAppError(QStringLiteral("请先选择单据!"));
-    const TBillPrint doc = BillPrintOf(billNo);
-    const QString path = FileDialogs()->SaveFileName(
-        QStringLiteral("导出PDF"), QStringLiteral("PDF文件 (*.pdf)"), QStringLiteral("pdf"));
-    if (path.isEmpty()) return;
-    SendBillToPaper(doc, path);
-    ShowInfo(QStringLiteral("单据 %1 已导出到 %2").arg(billNo, path));
+    ExportBillPdf(StoredBill(billNo));
 }

@@ -50,7 +50,6 @@ TBillBand::TBillBand(TStorKind kind, QWidget* parent) : QWidget(parent), m_kind(
     for (QPushButton* b : {m_btnBillPrint, m_btnBillPdf}) {
         b->setAutoDefault(false);
         b->setEnabled(false);
-        b->setVisible(BillPaperLinked());
         b->setToolTip(QStringLiteral("上一张单据"));
     }
     row->addWidget(Caption(QStringLiteral("单号:"), "lblBillNoCaption", this));

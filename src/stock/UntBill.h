@@ -2,6 +2,7 @@
 // Numbered stock documents: their numbers, the booking of a document under a number no other till has
 // taken, voiding, and the contents of a printed document.
 #include "common/Currency.h"
+#include "stock/BillPrint.h"
 #include "stock/UntStor.h"
 
 #include <QDate>
@@ -78,22 +79,6 @@ void CheckVoidable(const TBillInfo& bill);
 // what was booked since stays) and both documents are marked. A voided document or a void is refused;
 // so is a void that would leave goods below zero where the shop forbids it. Returns the new number.
 QString VoidBill(TDatabase& db, const QString& billNo, const QString& operatorName);
-
-// One line of a printed document.
-struct TBillPrintLine {
-    QString code, name;
-    double qty = 0;
-    TCurrency price, amount;
-    bool hasPrice = false;
-};
-
-// What a printed document shows.
-struct TBillPrint {
-    QString shopName, billNo, kindCaption, operatorName, remark;
-    QDateTime when;
-    bool withPrices = false;
-    std::vector<TBillPrintLine> lines;
-};
 
 // The printed form of a stored document; EAppError when there is none. The shop name is left to the caller.
 TBillPrint BillPrintOf(TDatabase& db, const QString& billNo);

@@ -56,6 +56,75 @@ TEST_F(ConfigTest, AFailedSaveRaisesTheDatabaseError) {
     }
 }
 
+TEST_F(ConfigTest, TheShopNameAndLabelSizesAreKept) {
+    gConfig->Load();
+    // A new file: no name, an A4 sheet of 3 x 8 labels of 70 x 37 mm, a roll of 50 x 30 mm.
+    EXPECT_EQ(gConfig->ShopName, QString());
+    EXPECT_FALSE(gConfig->Labels.Roll);
+    EXPECT_EQ(gConfig->Labels.SheetWidth, 70);
+    EXPECT_EQ(gConfig->Labels.SheetHeight, 37);
+    EXPECT_EQ(gConfig->Labels.Columns, 3);
+    EXPECT_EQ(gConfig->Labels.Rows, 8);
+    EXPECT_EQ(gConfig->Labels.RollWidth, 50);
+    EXPECT_EQ(gConfig->Labels.RollHeight, 30);
+    TConfig c;
+    c.ShopName = QStringLiteral("老王's 五金");
+    c.Labels = {true, 52.5, 21.2, 4, 14, 60, 40};
+    c.SavePaper();
+    TConfig read;
+    read.Load();
+    EXPECT_EQ(read.ShopName, c.ShopName);
+    EXPECT_TRUE(read.Labels.Roll);
+    EXPECT_EQ(read.Labels.SheetWidth, 52.5);
+    EXPECT_EQ(read.Labels.SheetHeight, 21.2);
+    EXPECT_EQ(read.Labels.Columns, 4);
+    EXPECT_EQ(read.Labels.Rows, 14);
+    EXPECT_EQ(read.Labels.RollWidth, 60);
+    EXPECT_EQ(read.Labels.RollHeight, 40);
+    // The other settings are untouched.
+    EXPECT_FALSE(read.bPass);
+}
+
+TEST_F(ConfigTest, LabelSizesThatNoPaperHoldsAreRefused) {
+    struct TCase {
+        TLabelLayout layout;
+        const char* refusal; // null: accepted
+    };
+    const TCase cases[] = {
+        {{false, 70, 37, 3, 8, 50, 30}, nullptr},
+        {{false, 52.5, 29.7, 4, 10, 50, 30}, nullptr},
+        {{false, 71, 37, 3, 8, 50, 30}, "3列×8行的标签放不进A4纸(210×297毫米),请减小标签尺寸或行列数!"},
+        {{false, 70, 38, 3, 8, 50, 30}, "3列×8行的标签放不进A4纸(210×297毫米),请减小标签尺寸或行列数!"},
+        {{false, 70, 37, 0, 8, 50, 30}, "每张标签纸至少一行一列!"},
+        {{false, 10, 37, 3, 8, 50, 30}, "标签太小,宽度至少15毫米,高度至少10毫米!"},
+        {{true, 70, 37, 3, 8, 50, 5}, "标签太小,宽度至少15毫米,高度至少10毫米!"},
+        {{true, 70, 37, 3, 8, 250, 30}, "卷筒标签的尺寸太大!"},
+    };
+    for (const TCase& c : cases) {
+        try {
+            CheckLabelLayout(c.layout);
+            EXPECT_EQ(c.refusal, nullptr);
+        } catch (const EAppError& e) {
+            EXPECT_EQ(e.Message(), QString::fromUtf8(c.refusal ? c.refusal : ""));
+        }
+    }
+}
+
+TEST_F(ConfigTest, AnOlderFileGetsThePaperSettingsAtConnect) {
+    ExecSql(QStringLiteral("update SysSet set bPass=-1,[PassWord]='p',BarCodeField='条码'"));
+    for (const char* column : {"ShopName", "LabelRoll", "LabelWidth", "LabelHeight", "LabelCols", "LabelRows",
+                               "RollWidth", "RollHeight"})
+        RunEngineSql(QStringLiteral("ALTER TABLE SysSet DROP COLUMN ") + QLatin1String(column));
+    RunEngineSql(QStringLiteral("UPDATE BkMeta SET value='7' WHERE key='schema_version'"));
+    gDbAccess->Connection->Close();
+    gDbAccess->Connect();
+    ASSERT_TRUE(gDbAccess->Connection->Connected());
+    EXPECT_EQ(
+        Rows(QStringLiteral("select bPass,PassWord,BarCodeField,ShopName,LabelRoll,LabelWidth,LabelHeight,"
+                            "LabelCols,LabelRows,RollWidth,RollHeight from SysSet")),
+        QStringList(QStringLiteral("-1|p|条码||0|70|37|3|8|50|30")));
+}
+
 class AutoStartTest : public TEmptyFolderTest {
 protected:
     QString Name() const { return QStringLiteral("仓库管理软件-Quvaro软件"); }

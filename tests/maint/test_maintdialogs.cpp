@@ -13,10 +13,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 
 namespace {
@@ -242,7 +244,7 @@ protected:
 TEST_F(ConfigDialogTest, OpensWithTheStoredSettings) {
     Run([](TFormConfig* form) {
         EXPECT_EQ(form->windowTitle(), QStringLiteral("软件设置"));
-        EXPECT_EQ(form->size(), QSize(290, 231));
+        EXPECT_EQ(form->size(), QSize(290, 397));
         EXPECT_EQ(form->chkPass()->text(), QStringLiteral("登录需输入密码"));
         EXPECT_FALSE(form->chkPass()->isChecked());
         EXPECT_FALSE(form->edtPass()->isEnabled());
@@ -280,6 +282,50 @@ TEST_F(ConfigDialogTest, NegativeStockIsAllowedUntilTheBoxIsChecked) {
     // Cancel keeps what is stored.
     Run([](TFormConfig* form) { form->chkNoNegative()->click(); });
     EXPECT_EQ(Rows(QStringLiteral("select bNoNegative from SysSet")), QStringList("0"));
+}
+
+TEST_F(ConfigDialogTest, TheShopNameAndLabelSizesAreSavedWithTheOtherSettings) {
+    Run([](TFormConfig* form) {
+        EXPECT_TRUE(form->edtShopName()->text().isEmpty());
+        EXPECT_EQ(form->edtLabelWidth()->value(), 70);
+        EXPECT_EQ(form->edtLabelHeight()->value(), 37);
+        EXPECT_EQ(form->edtLabelCols()->value(), 3);
+        EXPECT_EQ(form->edtLabelRows()->value(), 8);
+        EXPECT_EQ(form->edtRollWidth()->value(), 50);
+        EXPECT_EQ(form->edtRollHeight()->value(), 30);
+        form->edtShopName()->setText(QStringLiteral(" 小王'五金店 "));
+        form->edtLabelWidth()->setValue(52.5);
+        form->edtLabelHeight()->setValue(29.7);
+        form->edtLabelCols()->setValue(4);
+        form->edtLabelRows()->setValue(10);
+        form->edtRollWidth()->setValue(40);
+        form->edtRollHeight()->setValue(25);
+        form->btnOK()->click();
+    });
+    EXPECT_EQ(
+        Rows(QStringLiteral("select ShopName,LabelWidth,LabelHeight,LabelCols,LabelRows,RollWidth,RollHeight "
+                            "from SysSet")),
+        QStringList(QStringLiteral("小王'五金店|52.5|29.7|4|10|40|25")));
+    EXPECT_EQ(gConfig->ShopName, QStringLiteral("小王'五金店"));
+    EXPECT_EQ(gConfig->Labels.Columns, 4);
+    Run([](TFormConfig* form) {
+        EXPECT_EQ(form->edtShopName()->text(), QStringLiteral("小王'五金店"));
+        EXPECT_EQ(form->edtLabelWidth()->value(), 52.5);
+        EXPECT_EQ(form->edtRollHeight()->value(), 25);
+    });
+}
+
+TEST_F(ConfigDialogTest, LabelsThatDoNotFitOnA4AreRefusedAndTheDialogStays) {
+    Run([this](TFormConfig* form) {
+        form->edtShopName()->setText(QStringLiteral("新名字"));
+        form->edtLabelCols()->setValue(4);
+        form->btnOK()->click();
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(messages.Texts(), QStringList(QStringLiteral(
+                                        "4列×8行的标签放不进A4纸(210×297毫米),请减小标签尺寸或行列数!")));
+    });
+    EXPECT_EQ(Rows(QStringLiteral("select ShopName,LabelCols from SysSet")),
+              QStringList(QStringLiteral("|3")));
 }
 
 TEST_F(ConfigDialogTest, TheBarCodeFieldIsOneOfTheUserFields) {

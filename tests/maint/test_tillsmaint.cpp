@@ -116,8 +116,8 @@ TEST_F(TillsMaintTest, FieldStructureChangesAreRefusedWhileAnotherProgramHoldsTh
 
 TEST_F(TillsMaintTest, AnOlderFileIsNotUpgradedBesideAnotherProgram) {
     RunEngineSql(QStringLiteral("DROP TABLE BkBatch"));
-    RunEngineSql(
-        QStringLiteral("UPDATE BkMeta SET value='%1' WHERE key='schema_version'").arg(kDataFileFormat - 1));
+    // Format 9 brought the booking ids; the steps after it leave what they find in place.
+    RunEngineSql(QStringLiteral("UPDATE BkMeta SET value='8' WHERE key='schema_version'"));
     gDbAccess->Connection->Close();
     TOtherProgram other(DataFile());
     TDatabase db;
