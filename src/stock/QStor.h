@@ -35,7 +35,7 @@ public:
     QPushButton* btnExcel() const { return m_btnExcel; }
     QTreeWidget* tv1() const { return m_tv1; }
     TCardDBGrid* DBGrid1() const { return m_grid; }
-    TStatusPanels* stat1() const { return m_stat1; } // nullptr on the stocktake page
+    TStatusPanels* stat1() const { return m_stat1; }
     TCardTree* Tree() const { return m_tree.get(); }
 
     // The page's movements in its period, group and search; then the totals.

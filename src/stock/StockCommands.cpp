@@ -21,6 +21,12 @@ constexpr int kStockPanel = 3;
 void ShowStockTotal(TGoodsPage* page) {
     TStatusPanels* bar = page->stat1();
     if (bar->PanelCount() > kStockPanel) bar->SetPanelText(kStockPanel, StockTotal().ToString());
+    // A document changes the stock, and so its value.
+    for (int i = bar->PanelCount() - 2; i > kStockPanel; --i)
+        if (bar->PanelText(i) == StockValueCaption()) {
+            bar->SetPanelText(i + 1, StockValue().ToString());
+            break;
+        }
 }
 
 void ConnectStockCommands(TGoodsPage* page, std::function<void()> afterDocument) {

@@ -1,10 +1,14 @@
 #pragma once
 // The statements of the stock documents and of the movement history, kept apart from their windows.
+#include "common/Currency.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <vector>
+
+class TResultSet;
 
 enum class TStorKind { In, Out, Ok };
 
@@ -15,6 +19,8 @@ struct TStorRow {
     QString Name;
     QString Stock; // 库存 as text
     QString Remark;
+    QString CostPrice{}; // 进价 as text, empty when none
+    QString SalePrice{}; // 售价 likewise
 };
 
 // The goods a document lists: the group's own goods (0 = every goods record) that match the search. The
@@ -32,6 +38,23 @@ int64_t QuantitySum(const std::vector<QString>& quantities);
 QString StorBookingBatch(TStorKind kind, const std::vector<TStorRow>& rows,
                          const std::vector<QString>& quantities);
 
+// The same, each movement row carrying its unit price (prices[i], a price text; empty: none).
+QString StorBookingBatch(TStorKind kind, const std::vector<TStorRow>& rows,
+                         const std::vector<QString>& quantities, const std::vector<QString>& prices);
+// A price as a document shows it and a statement writes it: its exact decimal form with at most four
+// decimals; empty when the text is no number.
+QString PriceText(const QString& text);
+// The price a row of a document starts with: stock in and the stocktake at the record's 进价, stock out at
+// its 售价.
+QString StartPrice(TStorKind kind, const TStorRow& row);
+// Rows of a stock-in document booked at a price other than their record's 进价.
+std::vector<size_t> NewCostPriceRows(const std::vector<TStorRow>& rows,
+                                     const std::vector<QString>& quantities,
+                                     const std::vector<QString>& prices);
+// Takes the booked prices of those rows as their records' 进价.
+QString CostPriceUpdateBatch(const std::vector<TStorRow>& rows, const std::vector<QString>& prices,
+                             const std::vector<size_t>& which);
+
 // The window's caption, heading, quantity column, confirm button and success message.
 struct TStorTexts {
     QString Caption;
@@ -44,6 +67,22 @@ TStorTexts StorTexts(TStorKind kind);
 
 // Movement history: page 0 stock in, 1 stock out, 2 stocktake.
 QString HistoryBaseSql(int page);
+// Where a page's rows hold the quantity it totals (the stocktake's: the difference 盘点数量 − 原库存), the
+// unit price and the amount.
+struct THistoryColumns {
+    int Quantity;
+    int Price;
+    int Amount;
+};
+THistoryColumns HistoryColumns(int page);
+// The totals of a page's rows: count, quantity and amount (quantity × 单价, rows without a price count 0), in
+// exact currency.
+struct THistoryTotals {
+    int Count = 0;
+    TCurrency Quantity;
+    TCurrency Amount;
+};
+THistoryTotals HistoryTotals(const TResultSet& rows, int page);
 // A moment as the engine's day number, to the second: days since 1899-12-30 with the time as fraction, in
 // the shortest form with at most 15 significant digits.
 QString DayNumberText(const QDateTime& moment);
