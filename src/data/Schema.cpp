@@ -107,7 +107,7 @@ QString GoodsPriceColumn(ICatalog& catalog, const QString& name) {
                                           "%1 NOT GLOB '*.*.*' AND %1 NOT GLOB '?*[+-]*')")
                                .arg(text);
     return QStringLiteral("ALTER TABLE Customer RENAME COLUMN %1 TO %2;").arg(name, kept) + add +
-           QStringLiteral("UPDATE Customer SET %1=CAST(%3 AS REAL) WHERE %4;"
+           QStringLiteral("UPDATE Customer SET %1=round(CAST(%3 AS REAL),4) WHERE %4;"
                           "UPDATE Customer SET %2=NULL WHERE %4 OR %3='';"
                           "INSERT INTO UpgradeNotes (Note) SELECT '商品“'||coalesce(商品编号,'')||' '||"
                           "coalesce(商品名称,'')||'”的%1“'||%2||'”不是数字，未转入%1，保留在字段“%2”中。' "

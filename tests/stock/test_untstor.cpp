@@ -83,7 +83,7 @@ TEST(HistorySql, GroupAndSearchConditions) {
                                    QStringLiteral("商品名称"), QStringLiteral("it's"));
     EXPECT_EQ(
         sql, QStringLiteral("select b.商品编号,b.商品名称,a.Oldsl as 原库存,a.sl as 盘点数量,a.sl-a.Oldsl as "
-                            "差异数量,a.单价,(a.sl-a.Oldsl)*a.单价 as 差异金额,a.CreateDate as "
+                            "差异数量,a.单价,round((a.sl-a.Oldsl)*a.单价,4) as 差异金额,a.CreateDate as "
                             "盘点时间  from StorOk a,Customer b where a.GUID=b.GUID   and "
                             "45418.9999884259>=CreateDate and CreateDate>=45418  and b.TypeID=4 and 商品名称 "
                             "like '%it''s%' escape '\\'  "));
