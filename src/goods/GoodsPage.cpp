@@ -40,6 +40,8 @@ TGoodsPage::TGoodsPage(QWidget* parent) : QWidget(parent) {
     m_btn8 = AddToolButton("btn8", QStringLiteral("进出货查询"), QStyle::SP_FileDialogContentsView);
     m_toolBar1->addSeparator();
     m_btnLowStock = AddToolButton("btnLowStock", QStringLiteral("库存预警"), QStyle::SP_MessageBoxWarning);
+    m_toolBar1->addSeparator();
+    m_btnReport = AddToolButton("btnReport", QStringLiteral("统计报表"), QStyle::SP_FileDialogInfoView);
     layout->addWidget(m_toolBar1);
 
     m_splitter1 = new QSplitter(Qt::Horizontal, this);

@@ -29,6 +29,7 @@ public:
     QToolButton* btn6() const { return m_btn6; }                 // 商品盘点
     QToolButton* btn8() const { return m_btn8; }                 // 进出货查询
     QToolButton* btnLowStock() const { return m_btnLowStock; }   // 库存预警
+    QToolButton* btnReport() const { return m_btnReport; }       // 统计报表
 
     QTreeWidget* tv1() const { return m_tv1; }
     TStatusPanels* statHint() const { return m_statHint; }
@@ -70,6 +71,7 @@ private:
     QToolButton* m_btn6 = nullptr;
     QToolButton* m_btn8 = nullptr;
     QToolButton* m_btnLowStock = nullptr;
+    QToolButton* m_btnReport = nullptr;
     QSplitter* m_splitter1 = nullptr;
     QTreeWidget* m_tv1 = nullptr;
     TStatusPanels* m_statHint = nullptr;

@@ -151,11 +151,13 @@ TStorTexts StorTexts(TStorKind kind) {
 QString HistoryBaseSql(int page) {
     switch (page) {
     case 0:
-        return QStringLiteral("select b.商品编号,b.商品名称,a.sl as 进货数量,a.单价,round(a.sl*a.单价,4) as 金额,"
-                              "a.CreateDate as 进货时间  from StorIn a,Customer b where a.GUID=b.GUID  ");
+        return QStringLiteral(
+            "select b.商品编号,b.商品名称,a.sl as 进货数量,a.单价,round(a.sl*a.单价,4) as 金额,"
+            "a.CreateDate as 进货时间  from StorIn a,Customer b where a.GUID=b.GUID  ");
     case 1:
-        return QStringLiteral("select b.商品编号,b.商品名称,a.sl as 出货数量,a.单价,round(a.sl*a.单价,4) as 金额,"
-                              "a.CreateDate as 出货时间  from StorOut a,Customer b where a.GUID=b.GUID  ");
+        return QStringLiteral(
+            "select b.商品编号,b.商品名称,a.sl as 出货数量,a.单价,round(a.sl*a.单价,4) as 金额,"
+            "a.CreateDate as 出货时间  from StorOut a,Customer b where a.GUID=b.GUID  ");
     default:
         return QStringLiteral(
             "select b.商品编号,b.商品名称,a.Oldsl as 原库存,a.sl as 盘点数量,a.sl-a.Oldsl as "
