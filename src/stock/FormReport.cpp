@@ -305,11 +305,17 @@ void TFormReport::FillGoods() {
     }
     // A list model, not one item per goods record: the catalogue may be large.
     auto* model = new QStringListModel(names, m_cbbGoods);
-    QAbstractItemModel* old = m_cbbGoods->model();
     m_cbbGoods->setModel(model);
-    if (old && old->parent() == m_cbbGoods) delete old;
-    m_cbbGoods->completer()->setFilterMode(Qt::MatchContains);
-    m_cbbGoods->completer()->setCompletionMode(QCompleter::PopupCompletion);
+    delete m_goodsModel;
+    m_goodsModel = model;
+    // Typing part of a code or name finds the goods record.
+    auto* completer = new QCompleter(model, m_cbbGoods);
+    completer->setFilterMode(Qt::MatchContains);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setCompletionMode(QCompleter::PopupCompletion);
+    m_cbbGoods->setCompleter(completer);
+    delete m_goodsCompleter;
+    m_goodsCompleter = completer;
     m_cbbGoods->setCurrentIndex(names.isEmpty() ? -1 : 0);
     m_goodsGroup = group;
 }

@@ -92,7 +92,9 @@ private:
     QLabel* m_lblMargin = nullptr;
     QComboBox* m_cbbGoods = nullptr;
     std::vector<QString> m_goodsGuids; // by the row of cbbGoods
-    int m_goodsGroup = -1;             // the group cbbGoods was filled for
+    QObject* m_goodsModel = nullptr;   // the list cbbGoods shows, and its completer, replaced by each fill
+    QObject* m_goodsCompleter = nullptr;
+    int m_goodsGroup = -1; // the group cbbGoods was filled for
     TReport m_report;
     TSheetTable m_tables[4];
     bool m_shown = false;
