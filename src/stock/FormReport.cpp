@@ -75,6 +75,7 @@ QSplitter* ChartOverTable(QWidget* parent, QChartView* chart, QTableWidget* tabl
     split->addWidget(table);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);
+    split->setSizes({400, 220}); // the chart first: the table scrolls
     return split;
 }
 
@@ -255,7 +256,14 @@ TReportQuery TFormReport::Query() const {
 void TFormReport::btnQueryClick() {
     {
         TWaitingScope waiting(QStringLiteral("正在统计数据,请稍候..."));
-        m_report = BuildReport(Query());
+        // The stock value is today's, whatever the period: counted again only for another group. The window
+        // is modal, so the stock does not change while it is open.
+        const TReportQuery q = Query();
+        const bool sameGroup = q.GroupIndex == m_valueGroup;
+        std::vector<TReportGroupValue> value = std::move(m_report.StockValue);
+        m_report = BuildReport(q, !sameGroup);
+        if (sameGroup) m_report.StockValue = std::move(value);
+        m_valueGroup = q.GroupIndex;
     }
     ShowInOut();
     ShowTop();

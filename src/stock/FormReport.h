@@ -95,6 +95,7 @@ private:
     QObject* m_goodsModel = nullptr;   // the list cbbGoods shows, and its completer, replaced by each fill
     QObject* m_goodsCompleter = nullptr;
     int m_goodsGroup = -1; // the group cbbGoods was filled for
+    int m_valueGroup = -1; // the group the stock value was counted for
     TReport m_report;
     TSheetTable m_tables[4];
     bool m_shown = false;

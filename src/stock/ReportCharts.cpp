@@ -54,7 +54,6 @@ QChart* InOutChart(const TReport& report) {
     chart->addSeries(outAmount);
     auto* axisX = new QBarCategoryAxis;
     axisX->append(labels);
-    if (labels.size() > 12) axisX->setLabelsAngle(-90);
     chart->addAxis(axisX, Qt::AlignBottom);
     auto* axisQuantity = new QValueAxis;
     axisQuantity->setTitleText(QStringLiteral("数量"));

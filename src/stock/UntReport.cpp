@@ -85,8 +85,15 @@ void MakePeriods(TReport& report, const TReportQuery& q) {
         for (QDate m(first.year(), first.month(), 1); m <= last; m = m.addMonths(1))
             report.Periods.push_back({m, m.toString(QStringLiteral("yyyy-MM")), {}, {}, {}, {}});
     } else {
+        // The day of the month, with its month where one begins: short enough for a month of bars.
         for (QDate d = first; d <= last; d = d.addDays(1))
-            report.Periods.push_back({d, d.toString(QStringLiteral("MM-dd")), {}, {}, {}, {}});
+            report.Periods.push_back(
+                {d,
+                 d == first || d.day() == 1 ? d.toString(QStringLiteral("M/d")) : QString::number(d.day()),
+                 {},
+                 {},
+                 {},
+                 {}});
     }
 }
 
@@ -197,12 +204,12 @@ QStringList ReportStatements(const TReportQuery& query) {
            QStringList{OutByGoodsSql(query), GoodsOfReportSql(query, true), StockValueSql(query)};
 }
 
-TReport BuildReport(const TReportQuery& query) {
+TReport BuildReport(const TReportQuery& query, bool withStockValue) {
     TReport report;
     MakePeriods(report, query);
     AddPeriodSums(report, query);
     AddOutByGoods(report, query);
-    AddStockValue(report, query);
+    if (withStockValue) AddStockValue(report, query);
     return report;
 }
 

@@ -47,9 +47,10 @@ struct TReport {
     std::vector<TReportGoods> TopByQuantity;   // the 10 goods given out most, by quantity
     std::vector<TReportGoods> TopByAmount;     // and by amount
     std::vector<TReportGroupValue> StockValue; // 库存 × 进价 by group, largest first; today's stock
-    // Stock out of the period that has a price: its amount, the same quantities at the goods' 进价 (0 where the
-    // goods have none), and the difference. Stock out without a price, and that of goods deleted since (which
-    // have no 进价 any more), is left out of all three and of the ranking; the periods count every movement.
+    // Stock out of the period that has a price: its amount, the same quantities at the goods' 进价 (0 where
+    // the goods have none), and the difference. Stock out without a price, and that of goods deleted since
+    // (which have no 进价 any more), is left out of all three and of the ranking; the periods count every
+    // movement.
     TCurrency OutAmount;
     TCurrency OutCost;
     TCurrency Margin;
@@ -60,7 +61,8 @@ constexpr int kReportDaysByDay = 62;
 
 // The statements the report runs, in the program's SQL (the benchmark times them on their own).
 QStringList ReportStatements(const TReportQuery& query);
-TReport BuildReport(const TReportQuery& query);
+// withStockValue false leaves StockValue empty, for a caller that has it (it does not depend on the period).
+TReport BuildReport(const TReportQuery& query, bool withStockValue = true);
 
 // One point of a stock line: the level from that moment on.
 struct TStockPoint {
