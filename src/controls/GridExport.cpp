@@ -62,6 +62,6 @@ void ExportGridToExcel(TCardDBGrid* grid, const TFieldCellKinds& kinds) {
     ExportToExcel([&](const QString& name) { return WriteGridWorkbook(grid, name, kinds); });
 }
 
-void ExportTableToExcel(const TSheetTable& table) {
+void ExportTableToExcel(const TComputedTable& table) {
     ExportToExcel([&](const QString& name) { return WriteWorkbook(name, table); });
 }

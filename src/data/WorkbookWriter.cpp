@@ -98,13 +98,13 @@ private:
 // The rows of a computed table: texts only, an empty one is no value.
 class TTableRows : public ISheetRows {
 public:
-    explicit TTableRows(const TSheetTable& table) : m_table(table) {}
+    explicit TTableRows(const TComputedTable& table) : m_table(table) {}
     QString Text(int row, int field) const override { return m_table.Rows[size_t(row)].value(field); }
     bool IsNull(int row, int field) const override { return Text(row, field).isEmpty(); }
     bool Number(int, int, double&) const override { return false; }
 
 private:
-    const TSheetTable& m_table;
+    const TComputedTable& m_table;
 };
 
 // A date column's values as day numbers; false for a value that is no date.
@@ -307,7 +307,7 @@ TWorkbookStats WriteWorkbook(const QString& fileName, const TResultSet& rs,
     return WriteSheetRows(fileName, TResultSetRows(rs), rs.Active() ? rs.RecordCount() : 0, columns);
 }
 
-TWorkbookStats WriteWorkbook(const QString& fileName, const TSheetTable& table) {
+TWorkbookStats WriteWorkbook(const QString& fileName, const TComputedTable& table) {
     std::vector<TSheetColumn> columns;
     for (int c = 0; c < table.Titles.size(); ++c)
         columns.push_back({c, table.Titles.at(c),

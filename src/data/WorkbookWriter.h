@@ -50,7 +50,7 @@ public:
 
 // A table computed outside the database (a report's): titles, a kind per column, rows of texts (numbers in
 // their decimal form; an empty text is no value).
-struct TSheetTable {
+struct TComputedTable {
     QStringList Titles;
     std::vector<TCellKind> Kinds;
     std::vector<QStringList> Rows;
@@ -61,7 +61,7 @@ struct TSheetTable {
 TWorkbookStats WriteWorkbook(const QString& fileName, const TResultSet& rs,
                              const std::vector<TSheetColumn>& columns);
 
-TWorkbookStats WriteWorkbook(const QString& fileName, const TSheetTable& table);
+TWorkbookStats WriteWorkbook(const QString& fileName, const TComputedTable& table);
 // The same for any rows: rows of them, read through rs.
 TWorkbookStats WriteSheetRows(const QString& fileName, const ISheetRows& rs, int rows,
                               const std::vector<TSheetColumn>& columns);

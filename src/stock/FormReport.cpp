@@ -47,7 +47,7 @@ QTableWidget* NewTable(QWidget* parent, const char* name) {
     return table;
 }
 
-void FillTable(QTableWidget* table, const TSheetTable& data) {
+void FillTable(QTableWidget* table, const TComputedTable& data) {
     table->clear();
     table->setColumnCount(int(data.Titles.size()));
     table->setHorizontalHeaderLabels(data.Titles);

@@ -55,7 +55,7 @@ public:
     // Writes a chart as a PNG picture; throws EAppError when it cannot.
     static void SaveChart(QChartView* view, const QString& fileName);
     // The table a page shows (0 in and out, 1 most given out, 2 stock value, 3 stock line).
-    const TSheetTable& Table(int page) const { return m_tables[size_t(page)]; }
+    const TComputedTable& Table(int page) const { return m_tables[size_t(page)]; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -97,7 +97,7 @@ private:
     int m_goodsGroup = -1; // the group cbbGoods was filled for
     int m_valueGroup = -1; // the group the stock value was counted for
     TReport m_report;
-    TSheetTable m_tables[4];
+    TComputedTable m_tables[4];
     bool m_shown = false;
 };
 

@@ -251,8 +251,8 @@ std::vector<TStockPoint> StockLine(const QString& guid, const QDateTime& begin, 
     return line;
 }
 
-TSheetTable InOutTable(const TReport& report) {
-    TSheetTable t{
+TComputedTable InOutTable(const TReport& report) {
+    TComputedTable t{
         {QStringLiteral("日期"), QStringLiteral("进货数量"), QStringLiteral("进货金额"),
          QStringLiteral("出货数量"), QStringLiteral("出货金额")},
         {TCellKind::Text, TCellKind::Number, TCellKind::Number, TCellKind::Number, TCellKind::Number},
@@ -272,12 +272,12 @@ TSheetTable InOutTable(const TReport& report) {
     return t;
 }
 
-TSheetTable TopTable(const TReport& report) {
-    TSheetTable t{{QStringLiteral("排行"), QStringLiteral("排名"), QStringLiteral("商品编号"),
-                   QStringLiteral("商品名称"), QStringLiteral("出货数量"), QStringLiteral("出货金额")},
-                  {TCellKind::Text, TCellKind::Number, TCellKind::Text, TCellKind::Text, TCellKind::Number,
-                   TCellKind::Number},
-                  {}};
+TComputedTable TopTable(const TReport& report) {
+    TComputedTable t{{QStringLiteral("排行"), QStringLiteral("排名"), QStringLiteral("商品编号"),
+                      QStringLiteral("商品名称"), QStringLiteral("出货数量"), QStringLiteral("出货金额")},
+                     {TCellKind::Text, TCellKind::Number, TCellKind::Text, TCellKind::Text, TCellKind::Number,
+                      TCellKind::Number},
+                     {}};
     const auto add = [&t](const QString& by, const std::vector<TReportGoods>& goods) {
         for (size_t i = 0; i < goods.size(); ++i)
             t.Rows.push_back({by, QString::number(i + 1), goods[i].Code, goods[i].Name,
@@ -288,10 +288,10 @@ TSheetTable TopTable(const TReport& report) {
     return t;
 }
 
-TSheetTable ValueTable(const TReport& report) {
-    TSheetTable t{{QStringLiteral("分组"), QStringLiteral("库存金额"), QStringLiteral("占比(%)")},
-                  {TCellKind::Text, TCellKind::Number, TCellKind::Number},
-                  {}};
+TComputedTable ValueTable(const TReport& report) {
+    TComputedTable t{{QStringLiteral("分组"), QStringLiteral("库存金额"), QStringLiteral("占比(%)")},
+                     {TCellKind::Text, TCellKind::Number, TCellKind::Number},
+                     {}};
     TCurrency total;
     for (const TReportGroupValue& g : report.StockValue)
         total += g.Value;
@@ -304,10 +304,10 @@ TSheetTable ValueTable(const TReport& report) {
     return t;
 }
 
-TSheetTable StockTable(const std::vector<TStockPoint>& line) {
-    TSheetTable t{{QStringLiteral("时间"), QStringLiteral("变动"), QStringLiteral("库存")},
-                  {TCellKind::Date, TCellKind::Text, TCellKind::Number},
-                  {}};
+TComputedTable StockTable(const std::vector<TStockPoint>& line) {
+    TComputedTable t{{QStringLiteral("时间"), QStringLiteral("变动"), QStringLiteral("库存")},
+                     {TCellKind::Date, TCellKind::Text, TCellKind::Number},
+                     {}};
     for (const TStockPoint& p : line)
         t.Rows.push_back(
             {p.At.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), p.Change, p.Level.ToString()});

@@ -76,7 +76,7 @@ struct TStockPoint {
 std::vector<TStockPoint> StockLine(const QString& guid, const QDateTime& begin, const QDateTime& end);
 
 // The report's tables as the window shows and exports them; money and quantities as exact decimal texts.
-TSheetTable InOutTable(const TReport& report); // 日期, 进货数量, 进货金额, 出货数量, 出货金额, then 合计
-TSheetTable TopTable(const TReport& report); // 排行, 排名, 商品编号, 商品名称, 出货数量, 出货金额
-TSheetTable ValueTable(const TReport& report);                // 分组, 库存金额, 占比(%), then 合计
-TSheetTable StockTable(const std::vector<TStockPoint>& line); // 时间, 变动, 库存
+TComputedTable InOutTable(const TReport& report); // 日期, 进货数量, 进货金额, 出货数量, 出货金额, then 合计
+TComputedTable TopTable(const TReport& report); // 排行, 排名, 商品编号, 商品名称, 出货数量, 出货金额
+TComputedTable ValueTable(const TReport& report); // 分组, 库存金额, 占比(%), then 合计
+TComputedTable StockTable(const std::vector<TStockPoint>& line); // 时间, 变动, 库存
