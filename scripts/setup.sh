@@ -5,8 +5,8 @@ cd "$(dirname "$0")/.."
 
 PACKAGES=(build-essential cmake pkg-config ccache qt6-base-dev libsqlite3-dev libxlsxwriter-dev
           libfreexl-dev libzip-dev libicu-dev googletest libgtest-dev fonts-noto-cjk libgl-dev
-          qt6-multimedia-dev desktop-file-utils qt6-translations-l10n sqlite3 libzint-dev
-          poppler-utils zbar-tools)
+          qt6-multimedia-dev qt6-charts-dev libqt6opengl6-dev desktop-file-utils qt6-translations-l10n sqlite3
+          libzint-dev poppler-utils zbar-tools)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

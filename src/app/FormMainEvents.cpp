@@ -11,6 +11,7 @@
 #include "goods/GoodsBrowser.h"
 #include "goods/GoodsGroups.h"
 #include "goods/GoodsPage.h"
+#include "goods/UntCustomer.h"
 #include "maint/AutoStart.h"
 #include "maint/Config.h"
 #include "maint/DataMgr.h"
@@ -38,6 +39,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 
 void TFormMain::showEvent(QShowEvent* e) {
     Guard([&] {
@@ -70,6 +72,14 @@ void TFormMain::FormShow() {
         // What must be reordered is said at start, where the owner looks first.
         if (const int n = GoodsBrowser->LowStockCount(); n > 0)
             m_hintTicker.SetHint(QStringLiteral("有%1种商品库存不足,请点“库存预警”查看").arg(n));
+        // Old values the upgrade of the file could not take over are told once, so none goes unnoticed.
+        if (const QStringList notes = TakeUpgradeNotes(); !notes.isEmpty()) {
+            const int shown = std::min<int>(int(notes.size()), 20);
+            QString text = QStringLiteral("数据文件升级时以下内容未能转换:\n") +
+                           notes.mid(0, shown).join(QLatin1Char('\n'));
+            if (notes.size() > shown) text += QStringLiteral("\n……共%1条").arg(notes.size());
+            ShowInfo(text);
+        }
         Alams->FillList(0); // the view "全部提醒"
         if (!m_chk1->isChecked() && IsAutoStart(AppTitle(), QCoreApplication::applicationFilePath())) {
             m_chk1->setChecked(true);

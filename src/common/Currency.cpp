@@ -56,6 +56,13 @@ bool TCurrency::TryParse(const QString& text, TCurrency& out) {
     return true;
 }
 
+TCurrency TCurrency::Times(TCurrency o) const {
+    const __int128 product = __int128(m_units) * o.m_units;
+    const __int128 half = 5000;
+    const __int128 rounded = product >= 0 ? (product + half) / 10000 : (product - half) / 10000;
+    return FromUnits(int64_t(rounded));
+}
+
 QString TCurrency::ToString() const {
     const bool negative = m_units < 0;
     const uint64_t a = negative ? uint64_t(0) - uint64_t(m_units) : uint64_t(m_units);

@@ -26,6 +26,9 @@ public:
     }
     TCurrency operator+(TCurrency o) const { return FromUnits(m_units + o.m_units); }
     TCurrency operator-(TCurrency o) const { return FromUnits(m_units - o.m_units); }
+    // The product rounded half away from zero to four decimals, exact for any amount the program keeps
+    // (quantity × price); the intermediate is wider than 64 bits so large stocks do not overflow.
+    TCurrency Times(TCurrency o) const;
     bool operator==(TCurrency o) const { return m_units == o.m_units; }
     bool operator!=(TCurrency o) const { return m_units != o.m_units; }
 

@@ -166,6 +166,7 @@ void TCardFloatIntEdit::focusOutEvent(QFocusEvent* event) {
         // The box's context menu and a switch to another window leave the focus with the box: repairing then
         // would turn "" into "0" under a paste or "-" into "0" under the next digit.
         if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason) return;
+        if (m_keepEmpty && text().isEmpty()) return;
         const QString repaired = RepairedText(m_textType, text());
         if (repaired != text()) setText(repaired);
     });

@@ -15,6 +15,9 @@ public:
     void SetTextType(TTextType type) { m_textType = type; }
     bool ZF() const { return m_zf; } // a minus sign may be typed
     void SetZF(bool zf) { m_zf = zf; }
+    // An emptied box stays empty on leaving (a price not known yet), instead of becoming 0.
+    bool KeepEmpty() const { return m_keepEmpty; }
+    void SetKeepEmpty(bool keep) { m_keepEmpty = keep; }
 
     // Whether a typed character may go into text with the caret (selection start) at caret. Backspace is
     // character 8 and Enter character 13.
@@ -40,5 +43,6 @@ private:
     // The text with the selection replaced by typed.
     QString TextAfterTyping(const QString& typed) const;
     TTextType m_textType = TTextType::FloatText;
+    bool m_keepEmpty = false;
     bool m_zf = true;
 };

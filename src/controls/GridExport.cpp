@@ -6,6 +6,7 @@
 #include "data/Engine.h"
 
 #include <QFileInfo>
+#include <functional>
 
 namespace {
 
@@ -25,7 +26,10 @@ TWorkbookStats WriteGridWorkbook(TCardDBGrid* grid, const QString& fileName, con
     return WriteWorkbook(fileName, *ds, columns);
 }
 
-void ExportGridToExcel(TCardDBGrid* grid, const TFieldCellKinds& kinds) {
+namespace {
+
+// Asks for the name, writes through write and tells the outcome.
+void ExportToExcel(const std::function<TWorkbookStats(const QString&)>& write) {
     // The dialog adds the suffix to a bare name, so it asks about overwriting the file really written.
     QString name = PromptSaveFileName(QStringLiteral("导出Excel"), QStringLiteral("Excel文件 (*.xlsx)"),
                                       QStringLiteral("xlsx"));
@@ -41,7 +45,7 @@ void ExportGridToExcel(TCardDBGrid* grid, const TFieldCellKinds& kinds) {
     TWorkbookStats stats;
     try {
         const TWaitingScope waiting(QStringLiteral("正在导出数据,请稍候..."));
-        stats = WriteGridWorkbook(grid, name, kinds);
+        stats = write(name);
     } catch (const EAppError& e) {
         ShowPlain(kFailed + e.Message());
         return;
@@ -50,4 +54,14 @@ void ExportGridToExcel(TCardDBGrid* grid, const TFieldCellKinds& kinds) {
     if (stats.CutCells > 0)
         text += QStringLiteral("\n其中%1个单元格的文字超过32767个字符,已截断。").arg(stats.CutCells);
     ShowPlain(text);
+}
+
+} // namespace
+
+void ExportGridToExcel(TCardDBGrid* grid, const TFieldCellKinds& kinds) {
+    ExportToExcel([&](const QString& name) { return WriteGridWorkbook(grid, name, kinds); });
+}
+
+void ExportTableToExcel(const TComputedTable& table) {
+    ExportToExcel([&](const QString& name) { return WriteWorkbook(name, table); });
 }

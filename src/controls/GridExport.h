@@ -9,6 +9,9 @@ class TCardDBGrid;
 // date fields, which are stored as text.
 void ExportGridToExcel(TCardDBGrid* grid, const TFieldCellKinds& kinds = {});
 
+// A computed table (a report's) the same way: the name asked, the outcome told.
+void ExportTableToExcel(const TComputedTable& table);
+
 // Writes the workbook without asking; throws EAppError with the reason when it cannot be written.
 TWorkbookStats WriteGridWorkbook(TCardDBGrid* grid, const QString& fileName,
                                  const TFieldCellKinds& kinds = {});

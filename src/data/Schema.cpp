@@ -93,7 +93,45 @@ QString BarCodeFieldStep(ICatalog& catalog) {
                          QStringLiteral("TEXT DEFAULT ''"));
 }
 
-// 7 -> 8: every booking is a numbered document and its movement rows carry the number. The unique number
+// A price column of the goods. A shop that made a user field of that name keeps it: numbers move into the
+// new column; any other text stays where it was, in the field renamed "原" + name, and is listed in
+// UpgradeNotes for the owner to see. A field left with nothing loses its definition.
+QString GoodsPriceColumn(ICatalog& catalog, const QString& name) {
+    const QString add = QStringLiteral("ALTER TABLE Customer ADD COLUMN %1 CURRENCY;").arg(name);
+    if (!catalog.HasColumn(QStringLiteral("Customer"), name)) return add;
+    QString kept = QStringLiteral("原") + name;
+    for (int n = 2; catalog.HasColumn(QStringLiteral("Customer"), kept); ++n)
+        kept = QStringLiteral("原%1%2").arg(name).arg(n);
+    const QString text = QStringLiteral("trim(coalesce(%1,''))").arg(kept);
+    const QString number = QStringLiteral("(%1<>'' AND %1 NOT GLOB '*[^0-9.+-]*' AND %1 GLOB '*[0-9]*' AND "
+                                          "%1 NOT GLOB '*.*.*' AND %1 NOT GLOB '?*[+-]*')")
+                               .arg(text);
+    return QStringLiteral("ALTER TABLE Customer RENAME COLUMN %1 TO %2;").arg(name, kept) + add +
+           QStringLiteral("UPDATE Customer SET %1=round(CAST(%3 AS REAL),4) WHERE %4;"
+                          "UPDATE Customer SET %2=NULL WHERE %4 OR %3='';"
+                          "INSERT INTO UpgradeNotes (Note) SELECT '商品“'||coalesce(商品编号,'')||' '||"
+                          "coalesce(商品名称,'')||'”的%1“'||%2||'”不是数字，未转入%1，保留在字段“%2”中。' "
+                          "FROM Customer WHERE %2 IS NOT NULL;"
+                          "UPDATE AppTitle SET TitleName='%2' WHERE TitleName='%1' AND "
+                          "EXISTS (SELECT 1 FROM Customer WHERE %2 IS NOT NULL);"
+                          "DELETE FROM AppTitle WHERE TitleName='%1';")
+               .arg(name, kept, text, number);
+}
+
+// 7 -> 8: goods carry a purchase and a sale price, every movement its unit price (none on older rows), and
+// the notes an upgrade leaves for the owner get their table.
+QString PricesStep(ICatalog& catalog) {
+    QString sql;
+    if (!catalog.HasColumn(QStringLiteral("UpgradeNotes"), QStringLiteral("Note")))
+        sql += QStringLiteral("CREATE TABLE UpgradeNotes (Note TEXT, bShown BOOLEAN DEFAULT 0);");
+    sql +=
+        GoodsPriceColumn(catalog, QStringLiteral("进价")) + GoodsPriceColumn(catalog, QStringLiteral("售价"));
+    for (const char* table : {"StorIn", "StorOut", "StorOk"})
+        sql += AddColumnStep(catalog, table, QStringLiteral("单价"), QStringLiteral("CURRENCY"));
+    return sql;
+}
+
+// 8 -> 9: every booking is a numbered document and its movement rows carry the number. The unique number
 // is what keeps two tills from giving the same one; a document is voided at most once.
 QString BillsStep(ICatalog& catalog) {
     QString sql = QStringLiteral("CREATE TABLE IF NOT EXISTS Bills (BillNo TEXT NOT NULL, Kind TEXT, "
@@ -109,7 +147,7 @@ QString BillsStep(ICatalog& catalog) {
     return sql;
 }
 
-// 9 -> 10: what goes on paper: the shop's name on documents, and the label sheet and roll sizes in
+// 10 -> 11: what goes on paper: the shop's name on documents, and the label sheet and roll sizes in
 // millimetres (an A4 sheet of 3 x 8 labels of 70 x 37, a roll of 50 x 30).
 QString PaperStep(ICatalog& catalog) {
     struct TColumn {
@@ -201,10 +239,11 @@ const std::vector<TSchemaStep>& SchemaSteps() {
         {5, nullptr, NoNegativeStep},
         {6, nullptr, MinStockStep},
         {7, nullptr, BarCodeFieldStep},
-        {8, nullptr, BillsStep},
+        {8, nullptr, PricesStep},
+        {9, nullptr, BillsStep},
         // The id of every booking, so that one whose commit went unanswered is never booked twice.
-        {9, "CREATE TABLE IF NOT EXISTS BkBatch (ID TEXT PRIMARY KEY, CreateDate DATETIME);"},
-        {10, nullptr, PaperStep},
+        {10, "CREATE TABLE IF NOT EXISTS BkBatch (ID TEXT PRIMARY KEY, CreateDate DATETIME);"},
+        {11, nullptr, PaperStep},
     };
     return steps;
 }

@@ -22,4 +22,4 @@ const std::vector<TSchemaStep>& SchemaSteps();
 void CreateDataFile(const QString& path);
 
 // The format of the data files this program makes: the last step's.
-constexpr int kDataFileFormat = 10;
+constexpr int kDataFileFormat = 11;

@@ -79,12 +79,37 @@ bool PlainDate(const QString& text, double& days) {
     return true;
 }
 
-// A date column's values as day numbers; false for a value that is no date.
-bool DayNumber(const TResultSet& rs, int row, int field, double& days) {
-    if (rs.IsNumeric(row, field)) {
-        days = rs.Value(row, field).toDouble();
-        return std::isfinite(days);
+// The rows of a result set as the writer reads them.
+class TResultSetRows : public ISheetRows {
+public:
+    explicit TResultSetRows(const TResultSet& rs) : m_rs(rs) {}
+    QString Text(int row, int field) const override { return m_rs.Text(row, field); }
+    bool IsNull(int row, int field) const override { return m_rs.IsNull(row, field); }
+    bool Number(int row, int field, double& value) const override {
+        if (!m_rs.IsNumeric(row, field)) return false;
+        value = m_rs.Value(row, field).toDouble();
+        return true;
     }
+
+private:
+    const TResultSet& m_rs;
+};
+
+// The rows of a computed table: texts only, an empty one is no value.
+class TTableRows : public ISheetRows {
+public:
+    explicit TTableRows(const TComputedTable& table) : m_table(table) {}
+    QString Text(int row, int field) const override { return m_table.Rows[size_t(row)].value(field); }
+    bool IsNull(int row, int field) const override { return Text(row, field).isEmpty(); }
+    bool Number(int, int, double&) const override { return false; }
+
+private:
+    const TComputedTable& m_table;
+};
+
+// A date column's values as day numbers; false for a value that is no date.
+bool DayNumber(const ISheetRows& rs, int row, int field, double& days) {
+    if (rs.Number(row, field, days)) return std::isfinite(days);
     const QString text = rs.Text(row, field).trimmed();
     return PlainDate(text, days) || ParseDateText(text, days);
 }
@@ -96,7 +121,7 @@ bool HasTimeOfDay(double days) {
 // Writes the cells of one sheet row by row.
 class TSheetWriter {
 public:
-    TSheetWriter(lxw_workbook* workbook, const TResultSet& rs, const std::vector<TSheetColumn>& columns)
+    TSheetWriter(lxw_workbook* workbook, const ISheetRows& rs, const std::vector<TSheetColumn>& columns)
         : m_rs(rs), m_columns(columns), m_widths(columns.size(), 0) {
         m_sheet = workbook_add_worksheet(workbook, nullptr);
         if (!m_sheet) throw EAppError(QString::fromUtf8(lxw_strerror(LXW_ERROR_CREATING_TMPFILE)));
@@ -153,10 +178,8 @@ private:
 
     void PutNumber(lxw_row_t sheetRow, size_t c, int row, int field) {
         double value = 0;
-        bool ok = m_rs.IsNumeric(row, field);
-        if (ok) {
-            value = m_rs.Value(row, field).toDouble();
-        } else {
+        bool ok = m_rs.Number(row, field, value);
+        if (!ok) {
             // A number kept as text (the user's number fields): a number when it reads as one.
             const QString text = m_rs.Text(row, field).trimmed();
             if (text.isEmpty()) return;
@@ -188,7 +211,7 @@ private:
                                      withTime ? m_dateTimeFormat : m_dateFormat));
     }
 
-    const TResultSet& m_rs;
+    const ISheetRows& m_rs;
     const std::vector<TSheetColumn>& m_columns;
     lxw_worksheet* m_sheet = nullptr;
     lxw_format* m_dateFormat = nullptr;
@@ -278,12 +301,24 @@ std::vector<TSheetColumn> SheetColumns(const TResultSet& rs, const TFieldCellKin
 
 TWorkbookStats WriteWorkbook(const QString& fileName, const TResultSet& rs,
                              const std::vector<TSheetColumn>& columns) {
-    const int rows = rs.Active() ? rs.RecordCount() : 0;
-    if (rows + 1 > int(LXW_ROW_MAX) || columns.size() > size_t(LXW_COL_MAX))
-        throw EAppError(QString::fromUtf8(lxw_strerror(LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE)));
     for (const TSheetColumn& column : columns)
         if (column.Field < 0 || column.Field >= rs.FieldCount())
             throw EAppError(QStringLiteral("no column %1 in the result").arg(column.Field));
+    return WriteSheetRows(fileName, TResultSetRows(rs), rs.Active() ? rs.RecordCount() : 0, columns);
+}
+
+TWorkbookStats WriteWorkbook(const QString& fileName, const TComputedTable& table) {
+    std::vector<TSheetColumn> columns;
+    for (int c = 0; c < table.Titles.size(); ++c)
+        columns.push_back({c, table.Titles.at(c),
+                           size_t(c) < table.Kinds.size() ? table.Kinds[size_t(c)] : TCellKind::Text});
+    return WriteSheetRows(fileName, TTableRows(table), int(table.Rows.size()), columns);
+}
+
+TWorkbookStats WriteSheetRows(const QString& fileName, const ISheetRows& rs, int rows,
+                              const std::vector<TSheetColumn>& columns) {
+    if (rows + 1 > int(LXW_ROW_MAX) || columns.size() > size_t(LXW_COL_MAX))
+        throw EAppError(QString::fromUtf8(lxw_strerror(LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE)));
 
     // Rows are written in order, so the workbook streams them to a temporary file instead of holding every
     // cell in memory.

@@ -2,6 +2,7 @@
 // Writes rows of a result set into a new .xlsx workbook: one sheet, a title row, then one row per record in
 // the result set's current order. Every cell's type comes from its column, never from the text it holds.
 #include <QString>
+#include <QStringList>
 #include <map>
 #include <vector>
 
@@ -37,10 +38,33 @@ TCellKind CellKindOf(const TResultSet& rs, int field);
 std::vector<TSheetColumn> SheetColumns(const TResultSet& rs, const TFieldCellKinds& kinds = {});
 TCellKind KindOfField(const TResultSet& rs, int field, const TFieldCellKinds& kinds);
 
+// What the writer reads of the rows it writes: a result set's, or a table a window computed.
+class ISheetRows {
+public:
+    virtual ~ISheetRows() = default;
+    virtual QString Text(int row, int field) const = 0;
+    virtual bool IsNull(int row, int field) const = 0;
+    // True when the value is stored as a number, which is then in value.
+    virtual bool Number(int row, int field, double& value) const = 0;
+};
+
+// A table computed outside the database (a report's): titles, a kind per column, rows of texts (numbers in
+// their decimal form; an empty text is no value).
+struct TComputedTable {
+    QStringList Titles;
+    std::vector<TCellKind> Kinds;
+    std::vector<QStringList> Rows;
+};
+
 // Writes the workbook, streaming the rows (memory does not grow with them), and replaces a file of that name.
 // Throws EAppError with the reason when it cannot be written.
 TWorkbookStats WriteWorkbook(const QString& fileName, const TResultSet& rs,
                              const std::vector<TSheetColumn>& columns);
+
+TWorkbookStats WriteWorkbook(const QString& fileName, const TComputedTable& table);
+// The same for any rows: rows of them, read through rs.
+TWorkbookStats WriteSheetRows(const QString& fileName, const ISheetRows& rs, int rows,
+                              const std::vector<TSheetColumn>& columns);
 
 // The text as a cell stores it: characters XML cannot carry in _xHHHH_ form, a literal _xHHHH_ escaped as
 // _x005F_xHHHH_ (control characters other than NUL are left for the library, which writes them the same

@@ -28,9 +28,14 @@ struct TReserved {
     const char* message;
 };
 const TReserved ReservedNames[] = {
-    {"姓名", "标题名称不能填 姓名！"},          {"所属分组", "标题名称不能填  所属分组！"},
-    {"手机号码", "标题名称不能填  手机号码！"}, {"新建时间", "标题名称不能填  新建时间！"},
+    {"姓名", "标题名称不能填 姓名！"},
+    {"所属分组", "标题名称不能填  所属分组！"},
+    {"手机号码", "标题名称不能填  手机号码！"},
+    {"新建时间", "标题名称不能填  新建时间！"},
     {"备注", "标题名称不能填  备注！"},
+    // Columns of every goods record: a field of the same name would be a second column of that name.
+    {"进价", "标题名称不能填  进价！"},
+    {"售价", "标题名称不能填  售价！"},
 };
 
 QString Flag(bool yes) {

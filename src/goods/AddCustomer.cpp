@@ -17,11 +17,12 @@ void TFormAddCustomer::btnOKClick() {
     TDIYPanel::CheckRequired(m_pnlDIY);
     TDIYPanel::CheckUnique(m_pnlDIY, QStringLiteral("0"), false);
     const int minStock = MinStock();
+    const QString cost = CostPrice(), sale = SalePrice();
     QString columns, values;
     TDIYPanel::InsertLists(m_pnlDIY, columns, values);
     LastSql =
         GoodsInsertSql(GoodsGuid, GroupIndex, m_edtName->text(), m_edtTel->text(), Remark(), columns, values);
-    ExecSql({{LastSql, {}}, MinStockStatement(GoodsGuid, minStock)});
+    ExecSql({{LastSql, {}}, MinStockStatement(GoodsGuid, minStock), PriceStatement(GoodsGuid, cost, sale)});
     accept();
 }
 

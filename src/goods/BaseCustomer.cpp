@@ -4,6 +4,7 @@
 #include "controls/CardEdtBut.h"
 #include "controls/CardFloatIntEdit.h"
 #include "fields/DIYPanel.h"
+#include "goods/UntCustomer.h"
 #include "tree/ViewCustomerType.h"
 
 #include <QLabel>
@@ -66,6 +67,9 @@ TFormBaseCustomer::TFormBaseCustomer(QWidget* parent) : TFormBaseDlg(parent) {
     m_edtMinStock->setGeometry(522, 256, 69, 21);
     m_edtMinStock->setToolTip(QStringLiteral("库存低于此数时在商品列表中提示,0 表示不提示"));
 
+    m_edtCostPrice = AddPriceBox("edtCostPrice", "lblCostPrice", QStringLiteral("进价"), 284);
+    m_edtSalePrice = AddPriceBox("edtSalePrice", "lblSalePrice", QStringLiteral("售价"), 312);
+
     // The user fields current at this moment.
     TDIYPanel::Build(m_pnlDIY);
 
@@ -73,7 +77,7 @@ TFormBaseCustomer::TFormBaseCustomer(QWidget* parent) : TFormBaseDlg(parent) {
     QList<QWidget*> order{m_edtTel, m_EdtGoup, m_edtName};
     for (QWidget* child : m_pnlDIY->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         if (child->focusPolicy() != Qt::NoFocus) order << child;
-    order << m_mmoRemark << m_edtMinStock;
+    order << m_mmoRemark << m_edtMinStock << m_edtCostPrice << m_edtSalePrice;
     for (int i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -84,6 +88,35 @@ QLabel* TFormBaseCustomer::AddLabel(const char* name, const QString& caption, in
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setGeometry(left, top, width, 17);
     return label;
+}
+
+TCardFloatIntEdit* TFormBaseCustomer::AddPriceBox(const char* name, const char* label, const QString& caption,
+                                                  int top) {
+    AddLabel(label, caption, 446, top + 2, 72);
+    auto* box = new TCardFloatIntEdit(m_tsBase);
+    box->setObjectName(QLatin1String(name));
+    box->SetTextType(TTextType::FloatText);
+    box->SetZF(false);
+    box->SetKeepEmpty(true);
+    box->setGeometry(522, top, 69, 21);
+    return box;
+}
+
+QString TFormBaseCustomer::PriceOf(TCardFloatIntEdit* box, const QString& caption) {
+    QString price;
+    if (!ParsePriceText(box->text(), price)) {
+        box->setFocus();
+        throw EAppError(caption + QStringLiteral("必须是不小于0的数字!"));
+    }
+    return price;
+}
+
+QString TFormBaseCustomer::CostPrice() const {
+    return PriceOf(m_edtCostPrice, QStringLiteral("进价"));
+}
+
+QString TFormBaseCustomer::SalePrice() const {
+    return PriceOf(m_edtSalePrice, QStringLiteral("售价"));
 }
 
 void TFormBaseCustomer::SetGroup(int index, const QString& text) {

@@ -24,10 +24,15 @@ public:
     QLineEdit* edtTel() const { return m_edtTel; }   // 商品名称
     QWidget* pnlDIY() const { return m_pnlDIY; }     // the user fields
     QPlainTextEdit* mmoRemark() const { return m_mmoRemark; }
-    TCardFloatIntEdit* edtMinStock() const { return m_edtMinStock; } // 最低库存
+    TCardFloatIntEdit* edtMinStock() const { return m_edtMinStock; }   // 最低库存
+    TCardFloatIntEdit* edtCostPrice() const { return m_edtCostPrice; } // 进价
+    TCardFloatIntEdit* edtSalePrice() const { return m_edtSalePrice; } // 售价
 
     // The minimum stock as typed: empty counts as 0 (no minimum); below 0 is refused with the focus there.
     int MinStock() const;
+    // The prices as typed: empty is none; what is no price of at least 0 is refused with the focus there.
+    QString CostPrice() const;
+    QString SalePrice() const;
 
     void SetGroup(int index, const QString& text);
     QString Remark() const;
@@ -39,6 +44,8 @@ protected:
 
 private:
     QLabel* AddLabel(const char* name, const QString& caption, int left, int top, int width);
+    TCardFloatIntEdit* AddPriceBox(const char* name, const char* label, const QString& caption, int top);
+    static QString PriceOf(TCardFloatIntEdit* box, const QString& caption);
     bool m_focused = false;
 
 protected:
@@ -50,4 +57,6 @@ protected:
     QWidget* m_pnlDIY = nullptr;
     QPlainTextEdit* m_mmoRemark = nullptr;
     TCardFloatIntEdit* m_edtMinStock = nullptr;
+    TCardFloatIntEdit* m_edtCostPrice = nullptr;
+    TCardFloatIntEdit* m_edtSalePrice = nullptr;
 };

@@ -121,6 +121,9 @@ void TGoodsBrowser::ShowTotals() {
         bar->AddPanel(name + QStringLiteral("："), 80, Qt::AlignRight);
         bar->AddPanel(sum.ToString(), 70, Qt::AlignLeft);
     }
+    // Last, so that the user fields keep their places in the bar.
+    bar->AddPanel(StockValueCaption(), 80, Qt::AlignRight);
+    bar->AddPanel(StockValue().ToString(), 90, Qt::AlignLeft);
 }
 
 void TGoodsBrowser::ShowBookedStock() {

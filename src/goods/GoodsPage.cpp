@@ -42,6 +42,7 @@ TGoodsPage::TGoodsPage(QWidget* parent) : QWidget(parent) {
     m_btnLowStock = AddToolButton("btnLowStock", QStringLiteral("库存预警"), QStyle::SP_MessageBoxWarning);
     m_toolBar1->addSeparator();
     m_btnLabels = AddToolButton("btnLabels", QStringLiteral("打印标签"), QStyle::SP_FileDialogListView);
+    m_btnReport = AddToolButton("btnReport", QStringLiteral("统计报表"), QStyle::SP_FileDialogInfoView);
     layout->addWidget(m_toolBar1);
 
     m_splitter1 = new QSplitter(Qt::Horizontal, this);

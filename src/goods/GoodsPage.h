@@ -30,6 +30,7 @@ public:
     QToolButton* btn8() const { return m_btn8; }                 // 进出货查询
     QToolButton* btnLowStock() const { return m_btnLowStock; }   // 库存预警
     QToolButton* btnLabels() const { return m_btnLabels; }       // 打印标签
+    QToolButton* btnReport() const { return m_btnReport; }       // 统计报表
 
     QTreeWidget* tv1() const { return m_tv1; }
     TStatusPanels* statHint() const { return m_statHint; }
@@ -72,6 +73,7 @@ private:
     QToolButton* m_btn8 = nullptr;
     QToolButton* m_btnLowStock = nullptr;
     QToolButton* m_btnLabels = nullptr;
+    QToolButton* m_btnReport = nullptr;
     QSplitter* m_splitter1 = nullptr;
     QTreeWidget* m_tv1 = nullptr;
     TStatusPanels* m_statHint = nullptr;

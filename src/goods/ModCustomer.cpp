@@ -24,6 +24,8 @@ void TFormModCustomer::FormShow() {
     m_edtTel->setText(gCustomer->GoodsName);
     m_mmoRemark->setPlainText(gCustomer->GoodsRemark);
     m_edtMinStock->setText(QString::number(gCustomer->MinStock));
+    m_edtCostPrice->setText(gCustomer->CostPrice);
+    m_edtSalePrice->setText(gCustomer->SalePrice);
     gDbAccess->OpenQuery(QStringLiteral("select * from Customer where [GUID]='%1' ").arg(GoodsGuid));
     TDIYPanel::Fill(m_pnlDIY, *gDbAccess->QueryData);
     m_read = ReadGoodsSnapshot(*gDbAccess->Connection, GoodsGuid);
@@ -42,9 +44,12 @@ void TFormModCustomer::btnOKClick() {
     TDIYPanel::CheckRequired(m_pnlDIY);
     TDIYPanel::CheckUnique(m_pnlDIY, GoodsGuid, true);
     const int minStock = MinStock();
+    const QString cost = CostPrice(), sale = SalePrice();
     LastSql = GoodsUpdateSql(GoodsGuid, GroupIndex, m_edtName->text(), m_edtTel->text(), Remark(),
                              TDIYPanel::UpdateList(m_pnlDIY));
-    SaveGoodsChange(*gDbAccess->Connection, m_read, {{LastSql, {}}, MinStockStatement(GoodsGuid, minStock)});
+    SaveGoodsChange(
+        *gDbAccess->Connection, m_read,
+        {{LastSql, {}}, MinStockStatement(GoodsGuid, minStock), PriceStatement(GoodsGuid, cost, sale)});
     accept();
 }
 

@@ -44,6 +44,12 @@ void TCustomer::LoadGoods(const QString& guid) {
     GoodsName = found ? q->FieldByName(QStringLiteral("商品名称")).AsString() : QString();
     GoodsRemark = found ? q->FieldByName(QStringLiteral("备注")).AsString() : QString();
     MinStock = found ? q->FieldByName(QStringLiteral("最低库存")).AsInteger() : 0;
+    const auto price = [&](const char* column) {
+        const TField f = q->FieldByName(QString::fromUtf8(column));
+        return !found || f.IsNull() ? QString() : f.AsCurrency().ToString();
+    };
+    CostPrice = price("进价");
+    SalePrice = price("售价");
     GroupText = GroupName(TypeID);
 }
 
@@ -84,9 +90,10 @@ QString GoodsSelectSql(const QString& fieldNames, int groupIndex, const QString&
                        const QString& queryText) {
     QString sql =
         fieldNames.isEmpty()
-            ? QStringLiteral("select a.GUID,b.TypeName as 所属分组,商品编号,商品名称,库存,备注 from Customer "
-                             "a, CustomerType b  where a.TypeID=b.SelfIndex ")
-            : QStringLiteral("select a.GUID,b.TypeName as 所属分组,商品编号,商品名称,库存,") + fieldNames +
+            ? QStringLiteral("select a.GUID,b.TypeName as 所属分组,商品编号,商品名称,库存,进价,售价,备注 "
+                             "from Customer a, CustomerType b  where a.TypeID=b.SelfIndex ")
+            : QStringLiteral("select a.GUID,b.TypeName as 所属分组,商品编号,商品名称,库存,进价,售价,") +
+                  fieldNames +
                   QStringLiteral(",备注 from Customer a, CustomerType b  where a.TypeID=b.SelfIndex ");
     if (groupIndex != 0) sql += QStringLiteral(" and TypeID=") + QString::number(groupIndex);
     if (!queryText.trimmed().isEmpty())
@@ -96,6 +103,56 @@ QString GoodsSelectSql(const QString& fieldNames, int groupIndex, const QString&
 
 TBoundStatement MinStockStatement(const QString& guid, int minStock) {
     return {QStringLiteral("update Customer set 最低库存=? where GUID=?"), {minStock, guid}};
+}
+
+bool ParsePriceText(const QString& text, QString& out) {
+    out.clear();
+    if (text.trimmed().isEmpty()) return true;
+    TCurrency value;
+    if (!TCurrency::TryParse(text, value) || value.Units() < 0) return false;
+    out = value.ToString();
+    return true;
+}
+
+namespace {
+// A price text as its bound value: none is NULL. Four decimals read back from the number as the same price.
+QVariant PriceValue(const QString& text) {
+    TCurrency value;
+    if (text.isEmpty() || !TCurrency::TryParse(text, value)) return QVariant();
+    return value.ToDouble();
+}
+} // namespace
+
+TBoundStatement PriceStatement(const QString& guid, const QString& costPrice, const QString& salePrice) {
+    return {QStringLiteral("update Customer set 进价=?,售价=? where GUID=?"),
+            {PriceValue(costPrice), PriceValue(salePrice), guid}};
+}
+
+TCurrency StockValue() {
+    TResultSet rs(gDbAccess->Connection);
+    gDbAccess->OpenInto(&rs, QStringLiteral("select 库存,进价 from Customer where 进价 is not null "));
+    TCurrency sum;
+    for (int r = 0, n = rs.RecordCount(); r < n; ++r) {
+        TCurrency stock, price;
+        if (TCurrency::TryParse(rs.Text(r, 0), stock) && TCurrency::TryParse(rs.Text(r, 1), price))
+            sum += stock.Times(price);
+    }
+    return sum;
+}
+
+QStringList TakeUpgradeNotes() {
+    TResultSet rs(gDbAccess->Connection);
+    gDbAccess->OpenInto(&rs, QStringLiteral("select Note from UpgradeNotes where bShown=0 "));
+    QStringList notes;
+    for (int r = 0, n = rs.RecordCount(); r < n; ++r)
+        notes << rs.Text(r, 0);
+    rs.Close();
+    if (!notes.isEmpty()) ExecSql(QStringLiteral("update UpgradeNotes set bShown=-1 where bShown=0 "));
+    return notes;
+}
+
+QString StockValueCaption() {
+    return QStringLiteral("库存金额：");
 }
 
 QString LikeContainsSql(const QString& text) {

@@ -16,7 +16,9 @@ public:
     QString GoodsCode;
     QString GoodsName;
     QString GoodsRemark;
-    int MinStock = 0; // 最低库存; 0 = no minimum
+    int MinStock = 0;  // 最低库存; 0 = no minimum
+    QString CostPrice; // 进价 as text, empty when the record has none
+    QString SalePrice; // 售价 likewise
     QString LastSql;
 
     // Empties items, then "商品编号", "商品名称" and every user field name in stored order.
@@ -44,6 +46,21 @@ QString GoodsUpdateSql(const QString& guid, int groupIndex, const QString& code,
 
 // Sets a goods record's minimum stock (0 = none); run in the batch that saves the record.
 TBoundStatement MinStockStatement(const QString& guid, int minStock);
+
+// A price as typed: empty is no price (true, out empty); a number of at least 0 is the price with at most
+// four decimals; anything else is false.
+bool ParsePriceText(const QString& text, QString& out);
+// Sets a goods record's 进价 and 售价 (texts as ParsePriceText gives them; empty = none); run in the batch
+// that saves the record.
+TBoundStatement PriceStatement(const QString& guid, const QString& costPrice, const QString& salePrice);
+// The value of all goods in stock: the sum of 库存 × 进价 in exact currency (goods without a price count 0).
+TCurrency StockValue();
+// "库存金额：", the caption of the stock value in the goods page's status bar.
+QString StockValueCaption();
+
+// The notes the upgrade of the data file left for the owner (goods whose old price text was no number), not
+// shown before; they count as shown from now on.
+QStringList TakeUpgradeNotes();
 
 // " like '%text%' escape '\'": matches values that hold the text as typed, its "%", "_" and "\" included,
 // in any letter case; single quotes are doubled.

@@ -37,12 +37,11 @@ QString PriceText(const QString& stored) {
 }
 
 QString LabelColumns() {
-    return HasSalePrice() ? QStringLiteral("GUID,商品编号,商品名称,售价")
-                          : QStringLiteral("GUID,商品编号,商品名称");
+    return QStringLiteral("GUID,商品编号,商品名称,售价");
 }
 
 TLabel LabelOfRow(const TResultSet& rs, int row) {
-    return {rs.Text(row, 1), rs.Text(row, 2), rs.FieldCount() > 3 ? PriceText(rs.Text(row, 3)) : QString()};
+    return {rs.Text(row, 1), rs.Text(row, 2), PriceText(rs.Text(row, 3))};
 }
 
 // The name on one or two lines; what does not fit ends in "…".
@@ -95,11 +94,6 @@ void CheckLabelLayout(const TLabelLayout& l) {
                             .arg(l.Columns)
                             .arg(l.Rows));
     if (l.RollWidth > 200 || l.RollHeight > 300) throw EAppError(QStringLiteral("卷筒标签的尺寸太大!"));
-}
-
-bool HasSalePrice() {
-    return gDbAccess->Connection->Backend().Catalog().HasColumn(QStringLiteral("Customer"),
-                                                                QStringLiteral("售价"));
 }
 
 std::vector<TLabel> LabelsOfGoods(const QStringList& guids) {

@@ -33,8 +33,6 @@ struct TLabel {
     QString Price; // the sale price as printed; empty when the record has none
 };
 
-// Whether goods records keep a sale price (a 售价 column).
-bool HasSalePrice();
 // The labels of these goods records, in this order; records gone since are left out.
 std::vector<TLabel> LabelsOfGoods(const QStringList& guids);
 // The labels of a group's own goods (0: every goods record), by code.

@@ -168,6 +168,7 @@ void TFormBaseStor::RunQuery() {
     const int n = q->RecordCount();
     std::vector<TStorRow> rows(static_cast<size_t>(n));
     std::vector<QString> starts(static_cast<size_t>(n), QStringLiteral("0"));
+    std::vector<QString> prices(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         TStorRow& r = rows[size_t(i)];
         r.Guid = q->Text(i, 0);
@@ -175,6 +176,9 @@ void TFormBaseStor::RunQuery() {
         r.Name = q->Text(i, 2);
         r.Stock = q->Text(i, 3);
         r.Remark = q->Text(i, 5);
+        r.CostPrice = PriceText(q->Text(i, 6));
+        r.SalePrice = PriceText(q->Text(i, 7));
+        prices[size_t(i)] = StartPrice(m_kind, r);
         // The count starts at the stock as shown.
         if (m_kind == TStorKind::Ok) starts[size_t(i)] = r.Stock;
     }
@@ -182,7 +186,7 @@ void TFormBaseStor::RunQuery() {
     // Stock may have changed: the next scan reads the goods again.
     m_scanIndex.Clear();
     m_scanned.clear();
-    m_model->SetRows(std::move(rows), std::move(starts));
+    m_model->SetRows(std::move(rows), std::move(starts), std::move(prices));
     m_queriedNode = node;
     if (n > 0) m_lv1->EditRow(0);
 }
@@ -203,11 +207,19 @@ void TFormBaseStor::btnOKClick() {
     CheckQuantities();
     // Refused before anything is booked; the typed quantities stay for the user to correct.
     if (m_kind == TStorKind::Out) CheckStockOut(m_model->Rows(), m_model->Quantities());
+    // Asked once for the whole document; the new prices are taken in the same transaction as the booking.
+    QString newPrices;
+    if (m_kind == TStorKind::In) {
+        const std::vector<size_t> changed =
+            NewCostPriceRows(m_model->Rows(), m_model->Quantities(), m_model->Prices());
+        if (!changed.empty() && AskYesNo(QStringLiteral("是否用本次进价更新商品进价？")))
+            newPrices = CostPriceUpdateBatch(m_model->Rows(), m_model->Prices(), changed);
+    }
     try {
         TWaitingScope waiting(QStringLiteral("正在保存数据,请稍候..."));
         m_billBand->Booked(BookStorBill(m_kind, m_model->Rows(), m_model->Quantities(),
                                         m_billBand->OperatorName(), m_billBand->Remark(),
-                                        m_billBand->ShownNo()));
+                                        m_billBand->ShownNo(), m_model->Prices(), newPrices));
     } catch (const EStockChanged&) {
         // Another till sold or booked listed goods meanwhile: the count starts again from the stock now.
         RunQuery();
@@ -294,7 +306,9 @@ void TFormBaseStor::BookScan(const TStorRow& goods, int64_t count) {
     // What is being typed counts before the scan adds to it.
     m_lv1->CommitOpenBox();
     int row = m_model->RowOfGuid(goods.Guid);
-    if (row < 0) row = m_model->InsertTop(goods, m_kind == TStorKind::Ok ? goods.Stock : QStringLiteral("0"));
+    if (row < 0)
+        row = m_model->InsertTop(goods, m_kind == TStorKind::Ok ? goods.Stock : QStringLiteral("0"),
+                                 StartPrice(m_kind, goods));
     const bool firstCount = m_kind == TStorKind::Ok && !m_scanned.contains(goods.Guid);
     const int64_t value = firstCount ? count : QuantityValue(m_model->Quantities()[size_t(row)]) + count;
     m_scanned.insert(goods.Guid);

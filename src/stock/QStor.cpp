@@ -60,14 +60,17 @@ TQStorPage::TQStorPage(int page, QWidget* parent) : QWidget(parent), m_page(page
     layout->addWidget(BuildTreeAndGrid(this, m_tv1, m_grid, 175, 617), 1);
     m_grid->SetGridEvenColor(QColor(255, 251, 240));
 
-    if (page < 2) {
+    if (page < kBillPage) {
+        static const char* const quantityTitles[] = {"进货数量", "出货数量", "差异数量"};
+        static const char* const amountTitles[] = {"金额", "金额", "差异金额"};
         m_stat1 = new TStatusPanels(this);
         m_stat1->setObjectName(QStringLiteral("stat1"));
         m_stat1->AddPanel(QStringLiteral("记录数"), 60);
         m_stat1->AddPanel(QStringLiteral("0"), 100);
-        m_stat1->AddPanel(page == 0 ? QStringLiteral("进货数量") : QStringLiteral("出货数量"), 80,
-                          Qt::AlignRight);
+        m_stat1->AddPanel(QString::fromUtf8(quantityTitles[page]), 80, Qt::AlignRight);
         m_stat1->AddPanel(QStringLiteral("0"), 100);
+        m_stat1->AddPanel(QString::fromUtf8(amountTitles[page]), 80, Qt::AlignRight);
+        m_stat1->AddPanel(QStringLiteral("0"), 120);
         layout->addWidget(m_stat1);
     }
     if (page == kBillPage) {
@@ -138,12 +141,13 @@ void TQStorPage::Query() {
 }
 
 void TQStorPage::ShowTotals() {
-    if (!m_stat1) return;
+    if (!m_stat1) return; // the document page counts its own way
     TResultSet* rows = m_grid->DataSet();
-    const int count = rows ? rows->RecordCount() : 0;
+    const THistoryTotals totals = rows ? HistoryTotals(*rows, m_page) : THistoryTotals();
+    const int count = totals.Count;
     m_stat1->SetPanelText(1, QString::number(count));
-    const TCurrency total = rows ? SumColumn(*rows, 2) : TCurrency();
-    m_stat1->SetPanelText(3, total.ToString());
+    m_stat1->SetPanelText(3, totals.Quantity.ToString());
+    m_stat1->SetPanelText(5, totals.Amount.ToString());
     // The walk over the rows ends on the last one.
     if (rows && count > 0) {
         rows->Last();
@@ -152,7 +156,11 @@ void TQStorPage::ShowTotals() {
 }
 
 void TQStorPage::btnExcelClick() {
-    ExportGridToExcel(m_grid);
+    // Computed columns are numbers even where a row has no price.
+    ExportGridToExcel(m_grid, {{QStringLiteral("单价"), TCellKind::Number},
+                               {QStringLiteral("金额"), TCellKind::Number},
+                               {QStringLiteral("差异数量"), TCellKind::Number},
+                               {QStringLiteral("差异金额"), TCellKind::Number}});
 }
 
 TFormQStor::TFormQStor(QWidget* parent)

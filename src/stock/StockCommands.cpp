@@ -4,6 +4,7 @@
 #include "common/UException.h"
 #include "goods/GoodsPage.h"
 #include "goods/UntCustomer.h"
+#include "stock/FormReport.h"
 #include "stock/LowStock.h"
 #include "stock/QStor.h"
 #include "stock/StorIn.h"
@@ -21,6 +22,12 @@ constexpr int kStockPanel = 3;
 void ShowStockTotal(TGoodsPage* page) {
     TStatusPanels* bar = page->stat1();
     if (bar->PanelCount() > kStockPanel) bar->SetPanelText(kStockPanel, StockTotal().ToString());
+    // A document changes the stock, and so its value.
+    for (int i = bar->PanelCount() - 2; i > kStockPanel; --i)
+        if (bar->PanelText(i) == StockValueCaption()) {
+            bar->SetPanelText(i + 1, StockValue().ToString());
+            break;
+        }
 }
 
 void ConnectStockCommands(TGoodsPage* page, std::function<void()> afterDocument) {
@@ -38,7 +45,8 @@ void ConnectStockCommands(TGoodsPage* page, std::function<void()> afterDocument)
     QObject::connect(page->btn6(), &QToolButton::clicked, page, document(&ShowStorOk));
     QObject::connect(page->btn8(), &QToolButton::clicked, page, Guarded([] { ShowQStor(); }));
     QObject::connect(page->btnLowStock(), &QToolButton::clicked, page, Guarded([] { ShowLowStock(); }));
-    for (QToolButton* b :
-         {page->ToolButtonCZ(), page->btn4(), page->btn6(), page->btn8(), page->btnLowStock()})
+    QObject::connect(page->btnReport(), &QToolButton::clicked, page, Guarded([] { ShowReport(); }));
+    for (QToolButton* b : {page->ToolButtonCZ(), page->btn4(), page->btn6(), page->btn8(),
+                           page->btnLowStock(), page->btnReport()})
         b->setEnabled(true);
 }

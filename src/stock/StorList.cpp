@@ -13,12 +13,15 @@
 TStorModel::TStorModel(const QString& quantityTitle, QObject* parent)
     : QAbstractTableModel(parent), m_quantityTitle(quantityTitle) {}
 
-void TStorModel::SetRows(std::vector<TStorRow> rows, std::vector<QString> starts) {
+void TStorModel::SetRows(std::vector<TStorRow> rows, std::vector<QString> starts,
+                         std::vector<QString> prices) {
     beginResetModel();
     m_rows = std::move(rows);
     m_starts = std::move(starts);
     m_starts.resize(m_rows.size(), QStringLiteral("0"));
     m_quantities = m_starts;
+    m_prices = std::move(prices);
+    m_prices.resize(m_rows.size());
     m_byGuid.clear();
     m_byGuidMade = false;
     m_shift = 0;
@@ -37,9 +40,10 @@ int TStorModel::RowOfGuid(const QString& guid) const {
     return it == m_byGuid.constEnd() ? -1 : *it + m_shift;
 }
 
-int TStorModel::InsertTop(const TStorRow& row, const QString& start) {
+int TStorModel::InsertTop(const TStorRow& row, const QString& start, const QString& price) {
     beginInsertRows({}, 0, 0);
     m_rows.insert(m_rows.begin(), row);
+    m_prices.insert(m_prices.begin(), price);
     m_starts.insert(m_starts.begin(), start);
     m_quantities.insert(m_quantities.begin(), start);
     ++m_shift;
@@ -52,6 +56,13 @@ void TStorModel::SetQuantity(int row, const QString& text) {
     if (row < 0 || row >= int(m_rows.size()) || m_quantities[size_t(row)] == text) return;
     m_quantities[size_t(row)] = text;
     const QModelIndex cell = index(row, ColQuantity);
+    emit dataChanged(cell, cell);
+}
+
+void TStorModel::SetPrice(int row, const QString& text) {
+    if (row < 0 || row >= int(m_rows.size()) || m_prices[size_t(row)] == text) return;
+    m_prices[size_t(row)] = text;
+    const QModelIndex cell = index(row, ColPrice);
     emit dataChanged(cell, cell);
 }
 
@@ -83,33 +94,41 @@ QVariant TStorModel::data(const QModelIndex& index, int role) const {
             return r.Stock;
         case ColQuantity:
             return m_quantities[size_t(index.row())];
+        case ColPrice:
+            return m_prices[size_t(index.row())];
         case ColRemark:
             return r.Remark;
         default:
             return {};
         }
     }
-    if (role == Qt::TextAlignmentRole && (index.column() == ColName || index.column() == ColQuantity))
+    if (role == Qt::TextAlignmentRole &&
+        (index.column() == ColName || index.column() == ColQuantity || index.column() == ColPrice))
         return int(Qt::AlignCenter);
     return {};
 }
 
 bool TStorModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (role != Qt::EditRole || index.column() != ColQuantity) return false;
-    SetQuantity(index.row(), value.toString());
+    if (role != Qt::EditRole) return false;
+    if (index.column() == ColQuantity)
+        SetQuantity(index.row(), value.toString());
+    else if (index.column() == ColPrice)
+        SetPrice(index.row(), value.toString());
+    else
+        return false;
     return true;
 }
 
 Qt::ItemFlags TStorModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (index.column() == ColQuantity) f |= Qt::ItemIsEditable;
+    if (index.column() == ColQuantity || index.column() == ColPrice) f |= Qt::ItemIsEditable;
     return f;
 }
 
 QVariant TStorModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    static const char* const titles[] = {"sGUID", "商品编号", "商品名称", "现有库存", "", "备注"};
+    static const char* const titles[] = {"sGUID", "商品编号", "商品名称", "现有库存", "", "单价", "备注"};
     if (section == ColQuantity) return m_quantityTitle;
     return section >= 0 && section < ColumnCount ? QString::fromUtf8(titles[section]) : QVariant();
 }
@@ -117,11 +136,18 @@ QVariant TStorModel::headerData(int section, Qt::Orientation orientation, int ro
 QWidget* TQuantityDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
                                          const QModelIndex&) const {
     auto* box = new TCardFloatIntEdit(parent);
-    box->setObjectName(QStringLiteral("edtQuantity"));
-    box->SetTextType(TTextType::IntegerText);
-    box->SetZF(true);
+    const bool price = m_type == TTextType::FloatText;
+    box->setObjectName(price ? QStringLiteral("edtPrice") : QStringLiteral("edtQuantity"));
+    box->SetTextType(m_type);
+    box->SetZF(!price);
+    box->SetKeepEmpty(price);
     box->setAlignment(Qt::AlignCenter);
     return box;
+}
+
+QString TQuantityDelegate::Repaired(const QString& text) const {
+    if (m_type == TTextType::FloatText && text.isEmpty()) return text;
+    return TCardFloatIntEdit::RepairedText(m_type, text);
 }
 
 void TQuantityDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
@@ -133,7 +159,7 @@ void TQuantityDelegate::setEditorData(QWidget* editor, const QModelIndex& index)
 void TQuantityDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
                                      const QModelIndex& index) const {
     auto* box = static_cast<TCardFloatIntEdit*>(editor);
-    model->setData(index, TCardFloatIntEdit::RepairedText(TTextType::IntegerText, box->text()), Qt::EditRole);
+    model->setData(index, Repaired(box->text()), Qt::EditRole);
 }
 
 void TQuantityDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
@@ -167,7 +193,9 @@ bool TQuantityDelegate::eventFilter(QObject* watched, QEvent* event) {
             const auto* key = static_cast<QKeyEvent*>(event);
             const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
             const QString typed = key->text();
-            const bool digit = plain && typed.size() == 1 && typed[0].isDigit() && typed[0].unicode() < 128;
+            // Only a quantity box takes a scanner's digits; a price is typed, never scanned.
+            const bool digit = m_type == TTextType::IntegerText && plain && typed.size() == 1 &&
+                               typed[0].isDigit() && typed[0].unicode() < 128;
             const bool enter = plain && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter);
             if (digit) {
                 if (m_runBox != watched || m_run.isEmpty()) {
@@ -197,6 +225,15 @@ bool TQuantityDelegate::eventFilter(QObject* watched, QEvent* event) {
                 if (auto* editor = qobject_cast<QWidget*>(watched)) emit MoveRequested(editor, delta);
                 return;
             }
+            auto* box = qobject_cast<TCardFloatIntEdit*>(watched);
+            const bool atEnd = box && box->cursorPosition() == box->text().size();
+            const bool atStart = box && box->cursorPosition() == 0 && !box->hasSelectedText();
+            if (plain &&
+                ((key->key() == Qt::Key_Right && atEnd) || (key->key() == Qt::Key_Left && atStart))) {
+                filtered = true;
+                emit ColumnRequested(box, key->key() == Qt::Key_Right ? 1 : -1);
+                return;
+            }
             // The item delegate would reopen the box in the same row for Tab and close it for Esc: the user
             // means to go to the next control, or to close the window as Cancel does.
             const bool shiftOnly = (key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) == 0;
@@ -216,7 +253,9 @@ bool TQuantityDelegate::eventFilter(QObject* watched, QEvent* event) {
     return filtered;
 }
 
-TStorListView::TStorListView(QWidget* parent) : QTableView(parent), m_delegate(new TQuantityDelegate(this)) {
+TStorListView::TStorListView(QWidget* parent)
+    : QTableView(parent), m_delegate(new TQuantityDelegate(this)),
+      m_priceDelegate(new TQuantityDelegate(this, TTextType::FloatText)) {
     connect(m_delegate, &TQuantityDelegate::ScanTyped, this, &TStorListView::ScanTyped);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -232,16 +271,25 @@ TStorListView::TStorListView(QWidget* parent) : QTableView(parent), m_delegate(n
     horizontalHeader()->setSectionsClickable(false);
     horizontalHeader()->setHighlightSections(false);
     setItemDelegateForColumn(TStorModel::ColQuantity, m_delegate);
-    connect(m_delegate, &TQuantityDelegate::MoveRequested, this,
-            Guarded([this](QWidget* editor, int delta) { Move(editor, delta); }));
-    connect(m_delegate, &TQuantityDelegate::LeaveRequested, this,
-            Guarded([this](bool forward) { LeaveList(forward); }));
-    // Queued: the window may ask about typed quantities, which must not run inside the box's key event.
-    connect(m_delegate, &TQuantityDelegate::CancelRequested, this, Guarded([this] {
-                CommitOpenBox();
-                if (auto* dlg = qobject_cast<QDialog*>(window())) dlg->reject();
-            }),
-            Qt::QueuedConnection);
+    setItemDelegateForColumn(TStorModel::ColPrice, m_priceDelegate);
+    for (TQuantityDelegate* d : {m_delegate, m_priceDelegate}) {
+        connect(d, &TQuantityDelegate::MoveRequested, this,
+                Guarded([this](QWidget* editor, int delta) { Move(editor, delta); }));
+        connect(d, &TQuantityDelegate::ColumnRequested, this,
+                Guarded([this](QWidget* editor, int delta) { MoveColumn(editor, delta); }));
+        connect(d, &TQuantityDelegate::LeaveRequested, this,
+                Guarded([this](bool forward) { LeaveList(forward); }));
+        // Queued: the window may ask about typed quantities, which must not run inside the box's key event.
+        connect(d, &TQuantityDelegate::CancelRequested, this, Guarded([this] {
+                    CommitOpenBox();
+                    if (auto* dlg = qobject_cast<QDialog*>(window())) dlg->reject();
+                }),
+                Qt::QueuedConnection);
+    }
+}
+
+TQuantityDelegate* TStorListView::DelegateOf(int column) const {
+    return column == TStorModel::ColPrice ? m_priceDelegate : m_delegate;
 }
 
 void TStorListView::SetStorModel(TStorModel* model) {
@@ -249,7 +297,7 @@ void TStorListView::SetStorModel(TStorModel* model) {
     setModel(model);
     QHeaderView* h = horizontalHeader();
     // The fixed columns cannot be resized, which keeps the boxes where the quantity column is.
-    const int widths[] = {1, 120, 180, 70, 80, 150};
+    const int widths[] = {1, 120, 180, 70, 80, 70, 150};
     for (int c = 0; c < TStorModel::ColumnCount; ++c) {
         h->setSectionResizeMode(c,
                                 c == TStorModel::ColRemark ? QHeaderView::Interactive : QHeaderView::Fixed);
@@ -259,8 +307,12 @@ void TStorListView::SetStorModel(TStorModel* model) {
 }
 
 void TStorListView::EditRow(int row) {
+    EditCell(row, TStorModel::ColQuantity);
+}
+
+void TStorListView::EditCell(int row, int column) {
     if (!m_model || row < 0 || row >= m_model->rowCount()) return;
-    const QModelIndex cell = m_model->index(row, TStorModel::ColQuantity);
+    const QModelIndex cell = m_model->index(row, column);
     if (currentIndex() != cell)
         setCurrentIndex(cell); // opens the box through CurrentChanged
     else if (!OpenBox())
@@ -275,7 +327,9 @@ void TStorListView::EditRow(int row) {
 TCardFloatIntEdit* TStorListView::OpenBox() const {
     if (!m_model) return nullptr;
     const QModelIndex cell = currentIndex();
-    if (!cell.isValid() || cell.column() != TStorModel::ColQuantity) return nullptr;
+    if (!cell.isValid() ||
+        (cell.column() != TStorModel::ColQuantity && cell.column() != TStorModel::ColPrice))
+        return nullptr;
     return qobject_cast<TCardFloatIntEdit*>(indexWidget(cell));
 }
 
@@ -286,15 +340,20 @@ int TStorListView::OpenBoxRow() const {
 void TStorListView::CommitOpenBox() {
     TCardFloatIntEdit* box = OpenBox();
     if (!box) return;
-    const QString repaired = TCardFloatIntEdit::RepairedText(TTextType::IntegerText, box->text());
+    const int column = currentIndex().column();
+    const QString repaired = DelegateOf(column)->Repaired(box->text());
     if (repaired != box->text()) box->setText(repaired);
-    m_model->SetQuantity(currentIndex().row(), repaired);
+    if (column == TStorModel::ColPrice)
+        m_model->SetPrice(currentIndex().row(), repaired);
+    else
+        m_model->SetQuantity(currentIndex().row(), repaired);
 }
 
 void TStorListView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     Guard([&] {
-        // Whatever is clicked in a row, its quantity is what gets typed.
-        if (current.isValid() && current.column() != TStorModel::ColQuantity) {
+        // Whatever else is clicked in a row, its quantity is what gets typed.
+        if (current.isValid() && current.column() != TStorModel::ColQuantity &&
+            current.column() != TStorModel::ColPrice) {
             setCurrentIndex(current.sibling(current.row(), TStorModel::ColQuantity));
             return;
         }
@@ -310,7 +369,16 @@ void TStorListView::Move(QWidget* editor, int delta) {
         return;
     }
     CommitOpenBox();
-    EditRow(row);
+    EditCell(row, currentIndex().column());
+}
+
+void TStorListView::MoveColumn(QWidget* editor, int delta) {
+    if (!m_model || editor != OpenBox()) return;
+    const int column =
+        currentIndex().column() == TStorModel::ColQuantity ? TStorModel::ColPrice : TStorModel::ColQuantity;
+    if ((delta > 0) != (column == TStorModel::ColPrice)) return; // no column further that way
+    CommitOpenBox();
+    EditCell(currentIndex().row(), column);
 }
 
 void TStorListView::focusInEvent(QFocusEvent* event) {
@@ -318,7 +386,8 @@ void TStorListView::focusInEvent(QFocusEvent* event) {
         QTableView::focusInEvent(event);
         if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason) {
             const QModelIndex cell = currentIndex();
-            EditRow(cell.isValid() ? cell.row() : 0);
+            EditCell(cell.isValid() ? cell.row() : 0,
+                     cell.isValid() ? cell.column() : int(TStorModel::ColQuantity));
         }
     });
 }

@@ -204,19 +204,31 @@ QString BookBill(TDatabase& db, const TBillHead& head, const TBillBatch& batch, 
 
 QString BookStorDocument(TDatabase& db, TStorKind kind, const std::vector<TStorRow>& rows,
                          const std::vector<QString>& quantities, const QString& operatorName,
-                         const QString& remark, const QString& shown) {
+                         const QString& remark, const QString& shown, const std::vector<QString>& prices,
+                         const QString& alsoBatch) {
     TBillHead head;
     head.Kind = kind;
     head.Operator = operatorName.trimmed();
     head.Remark = remark;
     return BookBill(
-        db, head, [&](const QString& no) { return StorBooking(kind, rows, quantities, no); }, shown);
+        db, head,
+        [&](const QString& no) {
+            TStorBooking booking = StorBooking(kind, rows, quantities, no, prices);
+            // Statements that go with the document (new prices taken), only when it books anything.
+            if (!booking.Statements.isEmpty())
+                for (const QString& s : SplitBatch(alsoBatch, QLatin1String(BatchSeparator)))
+                    if (!s.trimmed().isEmpty()) booking.Statements << s;
+            return booking;
+        },
+        shown);
 }
 
 QString BookStorBill(TStorKind kind, const std::vector<TStorRow>& rows,
                      const std::vector<QString>& quantities, const QString& operatorName,
-                     const QString& remark, const QString& shown) {
-    return BookStorDocument(*gDbAccess->Connection, kind, rows, quantities, operatorName, remark, shown);
+                     const QString& remark, const QString& shown, const std::vector<QString>& prices,
+                     const QString& alsoBatch) {
+    return BookStorDocument(*gDbAccess->Connection, kind, rows, quantities, operatorName, remark, shown,
+                            prices, alsoBatch);
 }
 
 QString BillStateText(TBillState state) {

@@ -48,11 +48,13 @@ QString BookBill(TDatabase& db, const TBillHead& head, const TBillBatch& batch, 
 // throws EDBException as a batch does. Returns the number given (empty when nothing was to be booked).
 QString BookStorDocument(TDatabase& db, TStorKind kind, const std::vector<TStorRow>& rows,
                          const std::vector<QString>& quantities, const QString& operatorName = {},
-                         const QString& remark = {}, const QString& shown = {});
+                         const QString& remark = {}, const QString& shown = {},
+                         const std::vector<QString>& prices = {}, const QString& alsoBatch = {});
 // A stock document as its window holds it, on the program's connection. Returns the number given.
 QString BookStorBill(TStorKind kind, const std::vector<TStorRow>& rows,
                      const std::vector<QString>& quantities, const QString& operatorName,
-                     const QString& remark, const QString& shown = {});
+                     const QString& remark, const QString& shown = {},
+                     const std::vector<QString>& prices = {}, const QString& alsoBatch = {});
 
 enum class TBillState { Normal, Voided, Void };
 // "正常", "已作废", "作废单".

@@ -38,7 +38,7 @@ void TScanIndex::Clear() {
 
 void TScanIndex::Load(const QString& barField) {
     Clear();
-    QString sql = QStringLiteral("select GUID,商品编号,商品名称,库存,备注");
+    QString sql = QStringLiteral("select GUID,商品编号,商品名称,库存,备注,进价,售价");
     if (!barField.isEmpty()) sql += QStringLiteral(",[") + barField + QLatin1Char(']');
     TResultSet rs(gDbAccess->Connection);
     gDbAccess->OpenInto(&rs, sql + QStringLiteral(" from Customer"));
@@ -46,12 +46,13 @@ void TScanIndex::Load(const QString& barField) {
     m_rows.reserve(size_t(n));
     m_byCode.reserve(n);
     for (int r = 0; r < n; ++r) {
-        m_rows.push_back({rs.Text(r, 0), rs.Text(r, 1), rs.Text(r, 2), rs.Text(r, 3), rs.Text(r, 4)});
+        m_rows.push_back({rs.Text(r, 0), rs.Text(r, 1), rs.Text(r, 2), rs.Text(r, 3), rs.Text(r, 4),
+                          PriceText(rs.Text(r, 5)), PriceText(rs.Text(r, 6))});
         // The first record of a code keeps it, as a lookup in the file would find it first.
         const QString code = m_rows.back().Code.trimmed();
         if (!code.isEmpty() && !m_byCode.contains(code)) m_byCode.insert(code, r);
         if (!barField.isEmpty()) {
-            const QString bar = rs.Text(r, 5).trimmed();
+            const QString bar = rs.Text(r, 7).trimmed();
             if (!bar.isEmpty() && !m_byBarCode.contains(bar)) m_byBarCode.insert(bar, r);
         }
     }

@@ -1,5 +1,6 @@
 #include "stock/UntStor.h"
 
+#include "common/Currency.h"
 #include "common/UException.h"
 #include "data/JetFunctions.h"
 #include "data/MD.h"
@@ -28,7 +29,8 @@ bool WholeNumber(const QString& text, int64_t& value) {
 } // namespace
 
 QString StorSelectSql(int groupIndex, const QString& queryItem, const QString& queryText) {
-    QString sql = QStringLiteral("select GUID,商品编号,商品名称,库存,0,备注 from Customer where 1=1 ");
+    QString sql =
+        QStringLiteral("select GUID,商品编号,商品名称,库存,0,备注,进价,售价 from Customer where 1=1 ");
     if (groupIndex != 0) sql += QStringLiteral(" and TypeID=") + QString::number(groupIndex);
     return sql + SearchCondition(queryItem, queryText);
 }
@@ -46,7 +48,8 @@ int64_t QuantitySum(const std::vector<QString>& quantities) {
 }
 
 TStorBooking StorBooking(TStorKind kind, const std::vector<TStorRow>& rows,
-                         const std::vector<QString>& quantities, const QString& billNo) {
+                         const std::vector<QString>& quantities, const QString& billNo,
+                         const std::vector<QString>& prices) {
     const size_t count = std::min(rows.size(), quantities.size());
     std::vector<size_t> order(count);
     std::iota(order.begin(), order.end(), size_t(0));
@@ -62,20 +65,24 @@ TStorBooking StorBooking(TStorKind kind, const std::vector<TStorRow>& rows,
         const int64_t n = QuantityValue(quantities[i]);
         const QString& guid = rows[i].Guid;
         const QString num = QString::number(n);
+        const QString price = i < prices.size() ? PriceText(prices[i]) : QString();
+        // A row without a price names no price column, as older rows were written.
+        const QString priceColumn = price.isEmpty() ? QString() : QStringLiteral(",单价");
+        const QString priceValue = price.isEmpty() ? QString() : QLatin1Char(',') + price;
         switch (kind) {
         case TStorKind::In:
             if (n == 0) continue;
-            booking.Statements << QStringLiteral("insert into StorIn ([GUID],SL") + noColumn +
+            booking.Statements << QStringLiteral("insert into StorIn ([GUID],SL") + priceColumn + noColumn +
                                       QStringLiteral(") values ('") + guid + QStringLiteral("',") + num +
-                                      noValue + QStringLiteral(") ")
+                                      priceValue + noValue + QStringLiteral(") ")
                                << QStringLiteral("update Customer set 库存=库存+") + num +
                                       QStringLiteral(" where [GUID]='") + guid + QStringLiteral("' ");
             break;
         case TStorKind::Out:
             if (n == 0) continue;
-            booking.Statements << QStringLiteral("insert into StorOut ([GUID],SL") + noColumn +
+            booking.Statements << QStringLiteral("insert into StorOut ([GUID],SL") + priceColumn + noColumn +
                                       QStringLiteral(") values ('") + guid + QStringLiteral("',") + num +
-                                      noValue + QStringLiteral(") ")
+                                      priceValue + noValue + QStringLiteral(") ")
                                // "库存--1" would start a comment: a negative quantity goes in parentheses.
                                << QStringLiteral("update Customer set 库存=库存-") +
                                       (n < 0 ? QLatin1Char('(') + num + QLatin1Char(')') : num) +
@@ -87,9 +94,10 @@ TStorBooking StorBooking(TStorKind kind, const std::vector<TStorRow>& rows,
                 throw EAppError(QStringLiteral("商品“%1”的现有库存“%2”不是有效的整数，不能盘点!")
                                     .arg(rows[i].Code, rows[i].Stock));
             if (n == old) continue;
-            booking.Statements << QStringLiteral("insert into StorOk ([GUID],SL,Oldsl") + noColumn +
-                                      QStringLiteral(") select [GUID],") + num + QStringLiteral(",库存") +
-                                      noValue + QStringLiteral(" from Customer where [GUID]='") + guid +
+            booking.Statements << QStringLiteral("insert into StorOk ([GUID],SL,Oldsl") + priceColumn +
+                                      noColumn + QStringLiteral(") select [GUID],") + num +
+                                      QStringLiteral(",库存") + priceValue + noValue +
+                                      QStringLiteral(" from Customer where [GUID]='") + guid +
                                       QStringLiteral("' ");
             booking.Guards.emplace_back(int(booking.Statements.size()),
                                         QStringLiteral("“%1 %2”").arg(rows[i].Code, rows[i].Name));
@@ -112,6 +120,51 @@ QString StorBookingBatch(TStorKind kind, const std::vector<TStorRow>& rows,
     return batch;
 }
 
+QString StorBookingBatch(TStorKind kind, const std::vector<TStorRow>& rows,
+                         const std::vector<QString>& quantities, const std::vector<QString>& prices) {
+    static const QString sep = QString::fromLatin1(BatchSeparator);
+    QString batch;
+    for (const QString& statement : StorBooking(kind, rows, quantities, QString(), prices).Statements)
+        batch += sep + statement;
+    return batch;
+}
+
+QString PriceText(const QString& text) {
+    TCurrency value;
+    if (text.trimmed().isEmpty() || !TCurrency::TryParse(text, value)) return QString();
+    return value.ToString();
+}
+
+QString StartPrice(TStorKind kind, const TStorRow& row) {
+    return kind == TStorKind::Out ? row.SalePrice : row.CostPrice;
+}
+
+std::vector<size_t> NewCostPriceRows(const std::vector<TStorRow>& rows,
+                                     const std::vector<QString>& quantities,
+                                     const std::vector<QString>& prices) {
+    std::vector<size_t> out;
+    for (size_t i = 0; i < rows.size() && i < quantities.size() && i < prices.size(); ++i) {
+        const QString price = PriceText(prices[i]);
+        if (QuantityValue(quantities[i]) == 0 || price.isEmpty()) continue;
+        TCurrency typed, known;
+        TCurrency::TryParse(price, typed);
+        if (rows[i].CostPrice.isEmpty() || !TCurrency::TryParse(rows[i].CostPrice, known) || known != typed)
+            out.push_back(i);
+    }
+    return out;
+}
+
+QString CostPriceUpdateBatch(const std::vector<TStorRow>& rows, const std::vector<QString>& prices,
+                             const std::vector<size_t>& which) {
+    static const QString sep = QString::fromLatin1(BatchSeparator);
+    QString batch;
+    for (const size_t i : which)
+        if (i < rows.size() && i < prices.size() && !PriceText(prices[i]).isEmpty())
+            batch += sep + QStringLiteral("update Customer set 进价=") + PriceText(prices[i]) +
+                     QStringLiteral(" where [GUID]='") + rows[i].Guid + QStringLiteral("' ");
+    return batch;
+}
+
 TStorTexts StorTexts(TStorKind kind) {
     switch (kind) {
     case TStorKind::In:
@@ -130,15 +183,39 @@ TStorTexts StorTexts(TStorKind kind) {
 QString HistoryBaseSql(int page) {
     switch (page) {
     case 0:
-        return QStringLiteral("select b.商品编号,b.商品名称,a.sl as 进货数量,a.CreateDate as 进货时间  from "
-                              "StorIn a,Customer b where a.GUID=b.GUID  ");
+        return QStringLiteral(
+            "select b.商品编号,b.商品名称,a.sl as 进货数量,a.单价,round(a.sl*a.单价,4) as 金额,"
+            "a.CreateDate as 进货时间  from StorIn a,Customer b where a.GUID=b.GUID  ");
     case 1:
-        return QStringLiteral("select b.商品编号,b.商品名称,a.sl as 出货数量,a.CreateDate as 出货时间  from "
-                              "StorOut a,Customer b where a.GUID=b.GUID  ");
+        return QStringLiteral(
+            "select b.商品编号,b.商品名称,a.sl as 出货数量,a.单价,round(a.sl*a.单价,4) as 金额,"
+            "a.CreateDate as 出货时间  from StorOut a,Customer b where a.GUID=b.GUID  ");
     default:
-        return QStringLiteral("select b.商品编号,b.商品名称,a.Oldsl as 原库存,a.sl as 盘点数量,a.CreateDate "
-                              "as 盘点时间  from StorOk a,Customer b where a.GUID=b.GUID  ");
+        return QStringLiteral(
+            "select b.商品编号,b.商品名称,a.Oldsl as 原库存,a.sl as 盘点数量,a.sl-a.Oldsl as "
+            "差异数量,a.单价,round((a.sl-a.Oldsl)*a.单价,4) as 差异金额,a.CreateDate as 盘点时间  from "
+            "StorOk a,Customer b where a.GUID=b.GUID  ");
     }
+}
+
+THistoryColumns HistoryColumns(int page) {
+    if (page == 2) return {4, 5, 6};
+    return {2, 3, 4};
+}
+
+THistoryTotals HistoryTotals(const TResultSet& rows, int page) {
+    const THistoryColumns c = HistoryColumns(page);
+    THistoryTotals totals;
+    totals.Count = rows.RecordCount();
+    totals.Quantity = SumColumn(rows, c.Quantity);
+    // Each amount from its quantity and price, not from the engine's product: no binary fractions in sums.
+    for (int r = 0; r < totals.Count; ++r) {
+        TCurrency quantity, price;
+        if (TCurrency::TryParse(rows.Text(r, c.Quantity), quantity) &&
+            TCurrency::TryParse(rows.Text(r, c.Price), price))
+            totals.Amount += quantity.Times(price);
+    }
+    return totals;
 }
 
 QString DayNumberText(const QDateTime& moment) {

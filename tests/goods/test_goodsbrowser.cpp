@@ -133,8 +133,8 @@ TEST_F(GoodsBrowserTest, ColumnsWithUserFieldsAndTheHiddenGuid) {
     AddField(QStringLiteral("颜色"));
     AddField(QStringLiteral("单价"), 4);
     Open();
-    EXPECT_EQ(Shown()->FieldNames(),
-              (QStringList{"GUID", "所属分组", "商品编号", "商品名称", "库存", "颜色", "单价", "备注"}));
+    EXPECT_EQ(Shown()->FieldNames(), (QStringList{"GUID", "所属分组", "商品编号", "商品名称", "库存", "进价",
+                                                  "售价", "颜色", "单价", "备注"}));
     EXPECT_TRUE(browser->DBGrid1()->isColumnHidden(0));
     EXPECT_FALSE(browser->DBGrid1()->isColumnHidden(1));
     EXPECT_EQ(page->cbbQuery()->count(), 4);
@@ -192,7 +192,7 @@ TEST_F(GoodsBrowserTest, WithoutNumericFieldsTheBarHasFourPanels) {
     // The count is of the rows shown, the stock of every goods in the file (the unlisted one included).
     ExecSql(QStringLiteral("update Customer set 库存=1 where GUID='%1'").arg(Guid(5)));
     ClickGroup(QStringLiteral("果汁"));
-    EXPECT_EQ(Panels(), (QStringList{"商品数量：", "1", "库存：", "8.5"}));
+    EXPECT_EQ(Panels(), (QStringList{"商品数量：", "1", "库存：", "8.5", "库存金额：", "0"}));
     const TStatusPanels* bar = page->stat1();
     EXPECT_EQ(bar->Panel(0)->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
     EXPECT_EQ(bar->Panel(1)->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
@@ -209,10 +209,11 @@ TEST_F(GoodsBrowserTest, NumericFieldSumsAreExactOverTheRowsShown) {
                     .arg(QString::fromLatin1(prices[i]), QString::fromLatin1(weights[i]), Guid(i + 1)));
     ExecSql(QStringLiteral("update Customer set 单价='5' where GUID='%1'").arg(Guid(5))); // not listed
     Open();
-    EXPECT_EQ(Panels(),
-              (QStringList{"商品数量：", "4", "库存：", "0", "单价：", "1000.3", "重量：", "1244.4999"}));
+    EXPECT_EQ(Panels(), (QStringList{"商品数量：", "4", "库存：", "0", "单价：", "1000.3", "重量：",
+                                     "1244.4999", "库存金额：", "0"}));
     ClickGroup(QStringLiteral("饮料"));
-    EXPECT_EQ(Panels(), (QStringList{"商品数量：", "2", "库存：", "0", "单价：", "0.3", "重量：", "1234.5"}));
+    EXPECT_EQ(Panels(), (QStringList{"商品数量：", "2", "库存：", "0", "单价：", "0.3", "重量：", "1234.5",
+                                     "库存金额：", "0"}));
 }
 
 TEST_F(GoodsBrowserTest, ModifyAndDeleteOnAnEmptyGridDoNothing) {
@@ -365,7 +366,7 @@ TEST_F(GoodsBrowserTest, ModifyFromTheGridRefreshesTheRowsAndTheTotals) {
     for (int r = 0; r < Shown()->RecordCount(); ++r)
         names << Shown()->Text(r, 3);
     EXPECT_TRUE(names.contains(QStringLiteral("改名")));
-    EXPECT_EQ(Panels().mid(4), (QStringList{"单价：", "3.75"}));
+    EXPECT_EQ(Panels().mid(4, 2), (QStringList{"单价：", "3.75"}));
 }
 
 TEST_F(GoodsBrowserTest, RefreshAndQueryRunTheQueryAgain) {

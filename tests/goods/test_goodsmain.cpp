@@ -67,7 +67,7 @@ TEST_F(GoodsMainTest, TheFirstShowFillsTheSearchItemsAndListsTheGoods) {
     ASSERT_NE(Grid()->DataSet(), nullptr);
     EXPECT_EQ(Grid()->DataSet()->RecordCount(), 2);
     EXPECT_TRUE(Grid()->isColumnHidden(0));
-    EXPECT_EQ(Panels(), (QStringList{"商品数量：", "2", "库存：", "0", "单价：", "0.3"}));
+    EXPECT_EQ(Panels(), (QStringList{"商品数量：", "2", "库存：", "0", "单价：", "0.3", "库存金额：", "0"}));
     EXPECT_TRUE(messages.shown.empty()) << messages.Texts().join(QLatin1Char('\n')).toStdString();
 }
 
@@ -83,7 +83,7 @@ TEST_F(GoodsMainTest, APostedRefreshRunsTheQueryWithTheCurrentGroup) {
     EXPECT_EQ(Codes(), (QStringList{"A01", "B01"})); // handled later, not while posting
     QApplication::sendPostedEvents();
     EXPECT_EQ(Codes(), (QStringList{"A01", "A02"}));
-    EXPECT_EQ(Panels(), (QStringList{"商品数量：", "2", "库存：", "0", "单价：", "2.1"}));
+    EXPECT_EQ(Panels(), (QStringList{"商品数量：", "2", "库存：", "0", "单价：", "2.1", "库存金额：", "0"}));
 }
 
 TEST_F(GoodsMainTest, EnterInTheQuickSearchSearches) {

@@ -175,17 +175,14 @@ TEST_F(LabelTest, LabelsReadGoodsWithTheirSalePriceWhenItIsKept) {
             out << l.Code + QLatin1Char('|') + l.Name + QLatin1Char('|') + l.Price;
         return out;
     };
-    EXPECT_FALSE(HasSalePrice());
     EXPECT_EQ(codes(LabelsOfGroup(1)), (QStringList{"A1|苹果|", "C'3|梨|"}));
     EXPECT_EQ(codes(LabelsOfGroup(0)), (QStringList{"A1|苹果|", "B2|扳手|", "C'3|梨|"}));
     // In the order asked for; a record gone since is left out.
     EXPECT_EQ(codes(LabelsOfGoods({"G3", "G9", "G1"})), (QStringList{"C'3|梨|", "B2|扳手|"}));
 
-    ExecSql(QStringLiteral("alter table Customer add column 售价 NUMBER"));
     ExecSql(QStringLiteral("update Customer set 售价=? where GUID=?"), {12.5, QStringLiteral("G1")});
     ExecSql(QStringLiteral("update Customer set 售价=? where GUID=?"), {0, QStringLiteral("G2")});
     ExecSql(QStringLiteral("update Customer set 售价=? where GUID=?"), {3.1415, QStringLiteral("G3")});
-    EXPECT_TRUE(HasSalePrice());
     EXPECT_EQ(codes(LabelsOfGroup(0)), (QStringList{"A1|苹果|", "B2|扳手|¥12.50", "C'3|梨|¥3.1415"}));
 }
 

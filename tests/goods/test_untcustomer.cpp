@@ -175,11 +175,11 @@ struct SelectCase {
 
 TEST_F(UntCustomerTest, SelectStatementForGroupsAndSearches) {
     const char* base =
-        "select a.GUID,b.TypeName as 所属分组,商品编号,商品名称,库存,备注 from Customer a, CustomerType b  "
-        "where a.TypeID=b.SelfIndex ";
-    const char* withFields =
-        "select a.GUID,b.TypeName as 所属分组,商品编号,商品名称,库存,颜色,单价,备注 from Customer a, "
+        "select a.GUID,b.TypeName as 所属分组,商品编号,商品名称,库存,进价,售价,备注 from Customer a, "
         "CustomerType b  where a.TypeID=b.SelfIndex ";
+    const char* withFields = "select a.GUID,b.TypeName as "
+                             "所属分组,商品编号,商品名称,库存,进价,售价,颜色,单价,备注 from Customer a, "
+                             "CustomerType b  where a.TypeID=b.SelfIndex ";
     const SelectCase cases[] = {
         {"", 0, "商品编号", "", ""},
         {"", 0, "商品编号", "   ", ""},

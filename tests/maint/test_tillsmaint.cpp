@@ -116,8 +116,8 @@ TEST_F(TillsMaintTest, FieldStructureChangesAreRefusedWhileAnotherProgramHoldsTh
 
 TEST_F(TillsMaintTest, AnOlderFileIsNotUpgradedBesideAnotherProgram) {
     RunEngineSql(QStringLiteral("DROP TABLE BkBatch"));
-    // Format 9 brought the booking ids; the steps after it leave what they find in place.
-    RunEngineSql(QStringLiteral("UPDATE BkMeta SET value='8' WHERE key='schema_version'"));
+    // Format 10 brought the booking ids; the steps after it leave what they find in place.
+    RunEngineSql(QStringLiteral("UPDATE BkMeta SET value='9' WHERE key='schema_version'"));
     gDbAccess->Connection->Close();
     TOtherProgram other(DataFile());
     TDatabase db;

@@ -351,8 +351,8 @@ TEST_F(BillUpgradeTest, AnOlderFileGetsTheDocumentTableAndKeepsItsMovements) {
           "DROP INDEX StorOk_BillNo", "ALTER TABLE StorIn DROP COLUMN BillNo",
           "ALTER TABLE StorOut DROP COLUMN BillNo", "ALTER TABLE StorOk DROP COLUMN BillNo"})
         RunEngineSql(QString::fromLatin1(sql));
-    // Format 8 brought the documents; the steps after it leave what they find in place.
-    RunEngineSql(QStringLiteral("UPDATE BkMeta SET value='7' WHERE key='schema_version'"));
+    // Format 9 brought the documents; the steps after it leave what they find in place.
+    RunEngineSql(QStringLiteral("UPDATE BkMeta SET value='8' WHERE key='schema_version'"));
     gDbAccess->Connection->Close();
     gDbAccess->Connect();
     ASSERT_TRUE(gDbAccess->Connection->Connected());

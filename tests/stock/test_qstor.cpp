@@ -132,12 +132,12 @@ TEST_F(QStorTest, OpeningListsTodaysStockInWithBothEndsAndTotals) {
     EXPECT_EQ(Page(0)->dtpBeginTime()->time(), QTime(0, 0, 0));
     EXPECT_EQ(Page(0)->dtpEndTime()->time(), QTime(23, 59, 59));
     EXPECT_EQ(Page(2)->dtpEnd()->date(), kToday);
-    EXPECT_EQ(Page(2)->stat1(), nullptr);
+    EXPECT_EQ(Page(2)->stat1()->PanelText(2), QStringLiteral("差异数量"));
     // Deleted goods are not listed; negatives count against the rest.
     EXPECT_EQ(Shown(0), QStringList({"A01|5", "B01|-2", "C01|10"}));
     EXPECT_EQ(Totals(0), QStringList({"记录数", "3", "进货数量", "13"}));
     EXPECT_EQ(Page(0)->DBGrid1()->DataSet()->FieldNames(),
-              QStringList({"商品编号", "商品名称", "进货数量", "进货时间"}));
+              QStringList({"商品编号", "商品名称", "进货数量", "单价", "金额", "进货时间"}));
     // The walk over the rows ends on the last.
     EXPECT_EQ(Page(0)->DBGrid1()->DataSet()->RecNo(), 3);
 }
@@ -194,7 +194,8 @@ TEST_F(QStorTest, SwitchingPagesRunsThatPagesQuery) {
     form->pgc1()->setCurrentIndex(2);
     EXPECT_EQ(Shown(2, 3), QStringList({"B01|7"}));
     EXPECT_EQ(Page(2)->DBGrid1()->DataSet()->FieldNames(),
-              QStringList({"商品编号", "商品名称", "原库存", "盘点数量", "盘点时间"}));
+              QStringList({"商品编号", "商品名称", "原库存", "盘点数量", "差异数量", "单价", "差异金额",
+                           "盘点时间"}));
     EXPECT_EQ(Shown(2, 2), QStringList({"B01|4"}));
     // Back on the first page, with its own period.
     Page(0)->dtpBegin()->setDate(kToday.addDays(-1));
@@ -209,8 +210,9 @@ TEST_F(QStorTest, TheExportStartsWithTheGoodsCode) {
     Page(0)->btnExcel()->click();
     ASSERT_TRUE(QFileInfo::exists(file + QStringLiteral(".xlsx")));
     const QStringList strings = SheetTexts(file + QStringLiteral(".xlsx"));
-    ASSERT_GE(strings.size(), 4);
-    EXPECT_EQ(strings.mid(0, 4), QStringList({"商品编号", "商品名称", "进货数量", "进货时间"}));
+    ASSERT_GE(strings.size(), 6);
+    EXPECT_EQ(strings.mid(0, 6),
+              QStringList({"商品编号", "商品名称", "进货数量", "单价", "金额", "进货时间"}));
 }
 
 } // namespace

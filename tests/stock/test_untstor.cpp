@@ -14,11 +14,11 @@ namespace {
 
 TEST(StorSql, SelectionByGroupAndSearch) {
     EXPECT_EQ(StorSelectSql(0, QStringLiteral("商品编号"), QStringLiteral("  ")),
-              QStringLiteral("select GUID,商品编号,商品名称,库存,0,备注 from Customer where 1=1 "));
+              QStringLiteral("select GUID,商品编号,商品名称,库存,0,备注,进价,售价 from Customer where 1=1 "));
     EXPECT_EQ(
         StorSelectSql(7, QStringLiteral("商品名称"), QStringLiteral("O'N")),
-        QStringLiteral("select GUID,商品编号,商品名称,库存,0,备注 from Customer where 1=1  and TypeID=7 "
-                       "and 商品名称 like '%O''N%' escape '\\'  "));
+        QStringLiteral("select GUID,商品编号,商品名称,库存,0,备注,进价,售价 from Customer where 1=1  and "
+                       "TypeID=7 and 商品名称 like '%O''N%' escape '\\'  "));
 }
 
 TEST(StorSql, QuantityValues) {
@@ -82,7 +82,8 @@ TEST(HistorySql, GroupAndSearchConditions) {
     const QString sql = HistorySql(2, QDateTime(day, QTime(0, 0)), QDateTime(day, QTime(23, 59, 59)), 4,
                                    QStringLiteral("商品名称"), QStringLiteral("it's"));
     EXPECT_EQ(
-        sql, QStringLiteral("select b.商品编号,b.商品名称,a.Oldsl as 原库存,a.sl as 盘点数量,a.CreateDate as "
+        sql, QStringLiteral("select b.商品编号,b.商品名称,a.Oldsl as 原库存,a.sl as 盘点数量,a.sl-a.Oldsl as "
+                            "差异数量,a.单价,round((a.sl-a.Oldsl)*a.单价,4) as 差异金额,a.CreateDate as "
                             "盘点时间  from StorOk a,Customer b where a.GUID=b.GUID   and "
                             "45418.9999884259>=CreateDate and CreateDate>=45418  and b.TypeID=4 and 商品名称 "
                             "like '%it''s%' escape '\\'  "));

@@ -1,0 +1,60 @@
+// Times the report window over one year of the shared benchmark file (1,000,000 stock-in and 100,000
+// stock-out movements, every movement and goods record given a price first): the window opened and counted
+// for 2024 and shown, the figures alone, and the same statements stepped through the raw SQLite API.
+#include "BenchSupport.h"
+#include "stock/FormReport.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QTabWidget>
+#include <ctime>
+
+int main(int argc, char** argv) {
+    DefaultToOffscreen();
+    QApplication app(argc, argv);
+    TBenchDataFile file(TBenchData::Shared);
+    // Prices with four decimals where binary fractions would show: amounts that only exact sums get right.
+    RawExec("UPDATE Customer SET 进价=(rowid%997)/100.0+0.35, 售价=(rowid%997)/100.0*1.3+0.5;"
+            "UPDATE StorIn SET 单价=(ID%991)/100.0+0.35;"
+            "UPDATE StorOut SET 单价=(ID%983)/100.0*1.3+0.5;");
+    const TReportQuery year{QDateTime(QDate(2024, 1, 1), QTime(0, 0)),
+                            QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59)), 0};
+
+    TReport report;
+    const double figures = MedianMs(3, [&] { report = BuildReport(year); });
+    TCurrency in;
+    for (const TReportPeriod& p : report.Periods)
+        in += p.InQuantity;
+    std::printf("2024: %zu months, %s in, out amount %s, margin %s, %zu groups\n", report.Periods.size(),
+                qUtf8Printable(in.ToString()), qUtf8Printable(report.OutAmount.ToString()),
+                qUtf8Printable(report.Margin.ToString()), report.StockValue.size());
+
+    int rows = 0;
+    const double raw = MedianMs(3, [&] {
+        rows = 0;
+        for (const QString& sql : ReportStatements(year))
+            rows += RawRows(sql);
+    });
+    std::printf("statements: %d rows\n", rows);
+
+    // The window as the owner opens it, then the year asked for and shown with its charts painted. The
+    // processor time beside the wall time: the machine the figures are taken on may be shared.
+    const std::clock_t cpuStart = std::clock();
+    const double window = MedianMs(3, [&] {
+        TFormReport form;
+        form.show();
+        QApplication::processEvents();
+        form.dtpBegin()->setDate(year.Begin.date());
+        form.dtpEnd()->setDate(year.End.date());
+        form.btnQueryClick();
+        form.grab();
+        QApplication::processEvents();
+    });
+    const double cpu = 1000.0 * double(std::clock() - cpuStart) / CLOCKS_PER_SEC / 3;
+    Bench("report_year_window", window, "ms", 1000);
+    Bench("report_year_window_cpu", cpu, "ms");
+    Bench("report_year_figures", figures, "ms");
+    BenchRaw("report_year_figures", raw, "ms");
+    return 0;
+}

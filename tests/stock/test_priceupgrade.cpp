@@ -1,0 +1,149 @@
+// Prices in the data file: the upgrade that adds them (taking over user fields of their names), the bookings
+// with a unit price, the price question's rows and the exact product of amounts.
+#include "common/Currency.h"
+#include "data/MD.h"
+#include "data/Schema.h"
+#include "goods/UntCustomer.h"
+#include "stock/UntStor.h"
+#include "support/SqliteTestFile.h"
+#include "support/TestFixture.h"
+
+#include <sqlite3.h>
+
+namespace {
+
+TEST(PriceArithmetic, ProductsAreExactToFourDecimals) {
+    const struct {
+        const char* a;
+        const char* b;
+        const char* product;
+    } cases[] = {{"3", "0.1", "0.3"},
+                 {"-1", "0.1", "-0.1"},
+                 {"0.3333", "3", "0.9999"},
+                 {"1.15", "2", "2.3"},
+                 {"0.0001", "0.5", "0.0001"},
+                 {"-0.0001", "0.5", "-0.0001"},
+                 {"1000000", "99999.9999", "99999999900"},
+                 {"0", "12.5", "0"}};
+    for (const auto& c : cases) {
+        TCurrency a, b;
+        ASSERT_TRUE(TCurrency::TryParse(QString::fromLatin1(c.a), a));
+        ASSERT_TRUE(TCurrency::TryParse(QString::fromLatin1(c.b), b));
+        EXPECT_EQ(a.Times(b).ToString(), QLatin1String(c.product)) << c.a << " × " << c.b;
+    }
+}
+
+std::vector<TStorRow> Rows3() {
+    return {
+        {QStringLiteral("G1"), QStringLiteral("A1"), {}, QStringLiteral("10"), {}, QStringLiteral("2.5"), {}},
+        {QStringLiteral("G2"), QStringLiteral("A2"), {}, QStringLiteral("3"), {}, {}, QStringLiteral("9")},
+        {QStringLiteral("G3"), QStringLiteral("A3"), {}, QStringLiteral("0"), {}, QStringLiteral("1"), {}}};
+}
+
+TEST(PriceSql, MovementsCarryTheirPriceWhenThereIsOne) {
+    const std::vector<QString> q = {QStringLiteral("4"), QStringLiteral("0"), QStringLiteral("-2")};
+    EXPECT_EQ(
+        StorBookingBatch(TStorKind::In, Rows3(), q, {QStringLiteral("2.50"), {}, {}}),
+        QStringLiteral("@#@insert into StorIn ([GUID],SL,单价) values ('G1',4,2.5) @#@update Customer set "
+                       "库存=库存+4 where [GUID]='G1' @#@insert into StorIn ([GUID],SL) values ('G3',-2) "
+                       "@#@update Customer set 库存=库存+-2 where [GUID]='G3' "));
+    EXPECT_EQ(StorBookingBatch(TStorKind::Ok, Rows3(), {QStringLiteral("10"), QStringLiteral("5"), {}},
+                               {{}, QStringLiteral("0.125"), {}}),
+              QStringLiteral("@#@insert into StorOk ([GUID],SL,Oldsl,单价) select [GUID],5,库存,0.125 from "
+                             "Customer where [GUID]='G2' @#@update Customer set 库存=5 where [GUID]='G2' and "
+                             "库存=3 "));
+    EXPECT_EQ(StartPrice(TStorKind::In, Rows3()[1]), QString());
+    EXPECT_EQ(StartPrice(TStorKind::Out, Rows3()[1]), QStringLiteral("9"));
+    EXPECT_EQ(StartPrice(TStorKind::Ok, Rows3()[0]), QStringLiteral("2.5"));
+}
+
+TEST(PriceSql, TheQuestionIsAboutBookedRowsWithAnotherPrice) {
+    const struct {
+        std::vector<QString> quantities;
+        std::vector<QString> prices;
+        std::vector<size_t> asked;
+    } cases[] = {
+        {{"1", "1", "1"}, {"2.5", "", "1.0000"}, {}},   // at the record's price, or none typed
+        {{"1", "1", "0"}, {"2.6", "7", "5"}, {0, 1}},   // a new price, a first price; row 3 books nothing
+        {{"0", "0", "0"}, {"9", "9", "9"}, {}},         // nothing booked
+        {{"-1", "1", "1"}, {"2.49999", "0", "1"}, {1}}, // rounds to the record's price; 0 is a price
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(NewCostPriceRows(Rows3(), c.quantities, c.prices), c.asked);
+    }
+    EXPECT_EQ(
+        CostPriceUpdateBatch(Rows3(), {QStringLiteral("2.6"), QStringLiteral("7"), {}}, {0, 1}),
+        QStringLiteral("@#@update Customer set 进价=2.6 where [GUID]='G1' @#@update Customer set 进价=7 "
+                       "where [GUID]='G2' "));
+}
+
+class PriceUpgradeTest : public TDataFileTest {
+protected:
+    // Makes the file one of the format before prices, with user fields as given, and connects again.
+    void Reopen(const char* makeOld) {
+        sqlite3* db = SqliteHandleOf(*gDbAccess->Connection);
+        const QByteArray sql = QByteArray("ALTER TABLE Customer DROP COLUMN 进价;"
+                                          "ALTER TABLE Customer DROP COLUMN 售价;"
+                                          "ALTER TABLE StorIn DROP COLUMN 单价;"
+                                          "ALTER TABLE StorOut DROP COLUMN 单价;"
+                                          "ALTER TABLE StorOk DROP COLUMN 单价;"
+                                          "DROP TABLE UpgradeNotes;") +
+                               makeOld + "UPDATE BkMeta SET value='7' WHERE key='schema_version';";
+        ASSERT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db);
+        gDbAccess->Connection->Close();
+        gDbAccess->Connect();
+        ASSERT_TRUE(gDbAccess->Connection->Connected());
+    }
+    QStringList Columns(const char* like) {
+        return Rows(
+            QStringLiteral("select name||':'||type from pragma_table_info('Customer') where name like '%1' "
+                           "order by cid")
+                .arg(QString::fromUtf8(like)));
+    }
+};
+
+TEST_F(PriceUpgradeTest, UserFieldsOfThePricesAreTakenOverAndTheirOtherTextKept) {
+    Reopen("ALTER TABLE Customer ADD COLUMN 进价 varchar(100);"
+           "ALTER TABLE Customer ADD COLUMN 售价 varchar(100);"
+           "INSERT INTO AppTitle (TitleName,TitleType,TitleValues,Titlebt,Titlewy) VALUES "
+           "('进价',4,'',0,0),('产地',0,'',0,0),('售价',4,'',0,0);"
+           "INSERT INTO Customer (GUID,商品编号,商品名称,库存,进价,售价) VALUES "
+           "('G1','A1','甲',1,'2.5','4'),('G2','A2','乙',1,' 3 ','-1.5'),('G3','A3','丙',1,'abc',''),"
+           "('G4','A4','丁',1,'',null),('G5','A5','戊',1,null,'0.12346'),('G6','A6','己',1,'1,5','.5'),"
+           "('G7','A7','庚',1,'1.2.3','+2');"
+           "INSERT INTO StorIn (GUID,SL) VALUES ('G1',3);");
+    EXPECT_EQ(Rows(QStringLiteral("select value from BkMeta where key='schema_version'")),
+              QStringList(QString::number(kDataFileFormat)));
+    EXPECT_EQ(Columns("%价%"),
+              QStringList({"原进价:varchar(100)", "原售价:varchar(100)", "进价:CURRENCY", "售价:CURRENCY"}));
+    EXPECT_EQ(
+        Rows(QStringLiteral("select 商品编号,coalesce(进价,'-'),coalesce(原进价,'-'),coalesce(售价,'-') "
+                            "from Customer order by GUID")),
+        (QStringList{"A1|2.5|-|4", "A2|3|-|-1.5", "A3|-|abc|-", "A4|-|-|-", "A5|-|-|0.1235", "A6|-|1,5|0.5",
+                     "A7|-|1.2.3|2"}));
+    // The price field with text left keeps its definition under its new name; the one taken over whole goes.
+    EXPECT_EQ(Rows(QStringLiteral("select TitleName from AppTitle order by TitleName")),
+              QStringList({"产地", "原进价"}));
+    const QStringList notes = TakeUpgradeNotes();
+    EXPECT_EQ(notes.size(), 3);
+    EXPECT_TRUE(notes.join(QLatin1Char('\n')).contains(QStringLiteral("“A3 丙”的进价“abc”")))
+        << notes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(notes.join(QLatin1Char('\n')).contains(QStringLiteral("原进价")));
+    EXPECT_TRUE(TakeUpgradeNotes().isEmpty()); // told once
+    // Old movements have no price.
+    EXPECT_EQ(Rows(QStringLiteral("select SL,coalesce(单价,'none') from StorIn")), QStringList("3|none"));
+}
+
+TEST_F(PriceUpgradeTest, AFileWithoutThemGetsEmptyPrices) {
+    Reopen("INSERT INTO Customer (GUID,商品编号) VALUES ('G1','A1');");
+    EXPECT_EQ(Columns("%价"), QStringList({"进价:CURRENCY", "售价:CURRENCY"}));
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from Customer where 进价 is null and 售价 is null")),
+              QStringList("1"));
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from pragma_table_info('StorOk') where name='单价'")),
+              QStringList("1"));
+    EXPECT_TRUE(TakeUpgradeNotes().isEmpty());
+    EXPECT_EQ(StockValue(), TCurrency());
+}
+
+} // namespace
