@@ -52,17 +52,17 @@ QString BillLinesSql(TStorKind kind) {
     switch (kind) {
     case TStorKind::In:
         return QStringLiteral(
-            "select b.商品编号,b.商品名称,a.SL as 进货数量 from StorIn a left join Customer b on "
+            "select b.商品编号,b.商品名称,a.SL as 进货数量,a.单价 from StorIn a left join Customer b on "
             "a.GUID=b.GUID where a.BillNo=? order by a.ID");
     case TStorKind::Out:
         return QStringLiteral(
-            "select b.商品编号,b.商品名称,a.SL as 出货数量 from StorOut a left join Customer b "
+            "select b.商品编号,b.商品名称,a.SL as 出货数量,a.单价 from StorOut a left join Customer b "
             "on a.GUID=b.GUID where a.BillNo=? order by a.ID");
     case TStorKind::Ok:
         break;
     }
     return QStringLiteral(
-        "select b.商品编号,b.商品名称,a.Oldsl as 原库存,a.SL as 盘点数量,a.SL-a.Oldsl as 盈亏 "
+        "select b.商品编号,b.商品名称,a.Oldsl as 原库存,a.SL as 盘点数量,a.SL-a.Oldsl as 盈亏,a.单价 "
         "from StorOk a left join Customer b on a.GUID=b.GUID where a.BillNo=? order by a.ID");
 }
 
@@ -100,6 +100,13 @@ TBillPrint BillPrintOf(TDatabase& db, const QString& billNo) {
         line.code = rs.Text(i, 0);
         line.name = rs.Text(i, 1);
         line.qty = rs.Value(i, qty).toDouble();
+        const int price = rs.FieldCount() - 1;
+        if (!rs.IsNull(i, price) && TCurrency::TryParse(rs.Text(i, price), line.price)) {
+            // Quantities are whole numbers: the amount is exact in the currency's units.
+            line.hasPrice = true;
+            line.amount = TCurrency::FromUnits(line.price.Units() * int64_t(line.qty));
+            doc.withPrices = true;
+        }
         doc.lines.push_back(line);
     }
     return doc;

@@ -314,7 +314,7 @@ TEST_F(BillTest, TheLinesAndThePrintedFormOfADocument) {
             cells << gDbAccess->QueryData->Text(i, c);
         lines << cells.join(QLatin1Char('|'));
     }
-    EXPECT_EQ(lines, QStringList({"A01|可乐|10|12|2", "B01|饼干|3|0|-3"}));
+    EXPECT_EQ(lines, QStringList({"A01|可乐|10|12|2|", "B01|饼干|3|0|-3|"}));
     const TBillPrint doc = BillPrintOf(*gDbAccess->Connection, no);
     EXPECT_EQ(doc.billNo, no);
     EXPECT_EQ(doc.kindCaption, QStringLiteral("盘点单"));
@@ -326,6 +326,21 @@ TEST_F(BillTest, TheLinesAndThePrintedFormOfADocument) {
     EXPECT_EQ(doc.lines[1].name, QStringLiteral("饼干"));
     EXPECT_EQ(doc.lines[0].qty, 12);
     EXPECT_EQ(doc.lines[1].qty, 0);
+    EXPECT_FALSE(doc.withPrices);
+}
+
+// A document booked with unit prices prints them and their exact amounts; a line without one shows none.
+TEST_F(BillTest, ThePrintedFormCarriesTheUnitPricesBooked) {
+    const QString no =
+        BookStorBill(TStorKind::Out, {Row(1), Row(2)}, {QStringLiteral("3"), QStringLiteral("2")},
+                     QStringLiteral("小王"), QString(), QString(), {QStringLiteral("0.1"), QString()});
+    const TBillPrint doc = BillPrintOf(*gDbAccess->Connection, no);
+    EXPECT_TRUE(doc.withPrices);
+    ASSERT_EQ(doc.lines.size(), 2u);
+    EXPECT_TRUE(doc.lines[0].hasPrice);
+    EXPECT_EQ(doc.lines[0].price.ToString(), QStringLiteral("0.1"));
+    EXPECT_EQ(doc.lines[0].amount.ToString(), QStringLiteral("0.3"));
+    EXPECT_FALSE(doc.lines[1].hasPrice);
 }
 
 TEST_F(BillTest, ThePeopleWhoBookedAreRememberedAfterTheLoginName) {
