@@ -71,7 +71,10 @@ public:
     virtual QString RowLocator() const = 0;
 };
 
-// A connection to one database.
+// A connection to one database. Its SQL knows the jet_* functions the translator writes, and the aggregate
+// jet_cursum(x): the exact total of x in four-decimal currency arithmetic (numbers, and texts that read as
+// numbers; other values add nothing) as decimal text, "0" over no rows. Results read as shown total with it
+// and read their rows with "SELECT * FROM (statement) AS jet_rows [ORDER BY ...] LIMIT n OFFSET m".
 class IDbBackend {
 public:
     virtual ~IDbBackend() = default;

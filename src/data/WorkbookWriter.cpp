@@ -253,13 +253,14 @@ TCellKind CellKindOf(const TResultSet& rs, int field) {
         break;
     }
     // Computed: sums and arithmetic are stored as numbers, texts and Format() results as text.
-    bool any = false;
-    for (int r = 0; r < rs.RecordCount(); ++r) {
-        if (rs.IsNull(r, field)) continue;
-        if (!rs.IsNumeric(r, field)) return TCellKind::Text;
+    bool any = false, text = false;
+    rs.Scan([&](int r) {
+        if (rs.IsNull(r, field)) return true;
+        text = !rs.IsNumeric(r, field);
         any = true;
-    }
-    return any ? TCellKind::Number : TCellKind::Text;
+        return !text;
+    });
+    return any && !text ? TCellKind::Number : TCellKind::Text;
 }
 
 TCellKind KindOfField(const TResultSet& rs, int field, const TFieldCellKinds& kinds) {
@@ -297,8 +298,11 @@ TWorkbookStats WriteWorkbook(const QString& fileName, const TResultSet& rs,
     // The widths are measured while the rows are written; the library puts them in front of the rows when
     // it assembles the sheet at closing.
     sheet.WriteTitles();
-    for (int r = 0; r < rows; ++r)
+    // One run of the statement, not a window per step, for rows read as shown.
+    rs.Scan([&](int r) {
         sheet.WriteRow(r);
+        return true;
+    });
     sheet.FitColumns();
 
     TWorkbookStats stats;

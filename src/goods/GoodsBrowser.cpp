@@ -111,10 +111,14 @@ void TGoodsBrowser::ShowTotals() {
     ShowCountAndStock();
     const QStringList numeric = NumberTitleNames();
     const TResultSet* rows = m_grid->DataSet();
-    for (const QString& name : numeric) {
-        const TCurrency sum = rows ? SumColumn(*rows, rows->FindField(name)) : TCurrency();
-        bar->AddPanel(name + QStringLiteral("："), 80, Qt::AlignRight);
-        bar->AddPanel(sum.ToString(), 70, Qt::AlignLeft);
+    // Every total in one pass of the engine.
+    std::vector<int> columns;
+    for (const QString& name : numeric)
+        columns.push_back(rows ? rows->FindField(name) : -1);
+    const std::vector<TCurrency> sums = rows ? rows->Sums(columns) : std::vector<TCurrency>(columns.size());
+    for (int i = 0; i < numeric.size(); ++i) {
+        bar->AddPanel(numeric[i] + QStringLiteral("："), 80, Qt::AlignRight);
+        bar->AddPanel(sums[size_t(i)].ToString(), 70, Qt::AlignLeft);
     }
 }
 
@@ -128,8 +132,11 @@ void TGoodsBrowser::ShowBookedStock() {
     rows->Requery(); // keeps the order the user clicked
     // The record most likely stays where it was; otherwise it is looked up by its key.
     int found = row >= 0 && row < rows->RecordCount() && rows->Text(row, 0) == guid ? row : -1;
-    for (int r = 0; found < 0 && !guid.isEmpty() && r < rows->RecordCount(); ++r)
-        if (rows->Text(r, 0) == guid) found = r;
+    if (found < 0 && !guid.isEmpty())
+        rows->Scan([&](int r) {
+            if (rows->Text(r, 0) == guid) found = r;
+            return found < 0;
+        });
     if (found >= 0) {
         rows->MoveTo(found);
         m_grid->FollowDataSet();

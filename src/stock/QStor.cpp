@@ -123,6 +123,9 @@ void TQStorPage::Query() {
                                    m_cbbQuery->currentText(), m_edtQuery->text());
     {
         TWaitingScope waiting(QStringLiteral("正在查询数据,请稍候..."));
+        // The total the status bar shows is summed in the pass that counts the rows (the quantity column is
+        // named as its panel).
+        gDbAccess->HistoryData->TotalFields = m_stat1 ? QStringList{m_stat1->PanelText(2)} : QStringList();
         gDbAccess->OpenHistoryGrid(sql, m_grid);
     }
     ShowTotals();
@@ -133,9 +136,9 @@ void TQStorPage::ShowTotals() {
     TResultSet* rows = m_grid->DataSet();
     const int count = rows ? rows->RecordCount() : 0;
     m_stat1->SetPanelText(1, QString::number(count));
-    const TCurrency total = rows ? SumColumn(*rows, 2) : TCurrency();
+    const TCurrency total = rows ? rows->Sum(2) : TCurrency();
     m_stat1->SetPanelText(3, total.ToString());
-    // The walk over the rows ends on the last one.
+    // The current row ends on the last one, as a walk over the rows would leave it.
     if (rows && count > 0) {
         rows->Last();
         m_grid->FollowDataSet();
