@@ -77,6 +77,8 @@ void TGoodsBrowser::QueryGoods() {
         GoodsSelectSql(TitleNameList(), group, m_page->cbbQuery()->currentText(), m_page->edtQuery()->text());
     gDbAccess->CheckStatement(sql);
     m_queriedGroup = group;
+    // The status bar's sums are taken in the pass that counts the goods.
+    gDbAccess->GridData->TotalFields = NumberTitleNames();
     gDbAccess->OpenGrid(sql, m_grid);
     m_grid->setColumnHidden(0, true);
     ShowTotals();
