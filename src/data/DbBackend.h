@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -114,6 +115,14 @@ public:
     virtual void Checkpoint() = 0;
     virtual void CompactInto(const QString& destPath) = 0;
     virtual void BackupTo(const QString& destPath, const QString& password) = 0;
+
+    // A value that differs from the one given before whenever what the database holds may have changed in
+    // between (a commit of this connection or of another), so that a figure over the whole database is
+    // computed again only then. A back end that cannot tell gives a new value each time.
+    virtual uint64_t ChangeStamp() {
+        static std::atomic<uint64_t> next{0};
+        return ++next;
+    }
 
     // Throws the last failure, explained for the user.
     [[noreturn]] virtual void Fail() const = 0;

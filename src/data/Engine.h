@@ -92,6 +92,8 @@ public:
     std::unique_ptr<IDbStatement> Prepare(const QString& jetSql, bool translate = true);
     QString Translate(const QString& jetSql);
     IDbBackend& Backend() const { return *m_backend; }
+    // Differs whenever what the file holds may have changed since the last call (IDbBackend::ChangeStamp).
+    uint64_t ChangeStamp() { return m_backend->ChangeStamp(); }
     // Rows into columns of table in one go, in the caller's transaction (see IDbBackend::BulkInsert).
     int BulkInsert(const QString& table, const QStringList& columns,
                    const std::function<bool(QVariantList& row)>& nextRow);
@@ -146,7 +148,8 @@ public:
 
     // Set before Open: the rows stay in the database and are read a window at a time as they are asked for
     // (a grid over every goods or a year of history); the count and the totals are the engine's, a sort is
-    // the engine's ORDER BY. Off, Open reads every row (small results, updatable ones). What is written
+    // the engine's ORDER BY; a result that fits in one window is held whole. Such results are not
+    // updatable. Off, Open reads every row (small results, the notepad's updatable ones). What is written
     // while the result is open shows in windows read after it; the count stays that of the Open.
     bool ReadAsShown = false;
     // Fields whose totals (Sums) a lazy Open computes in the same pass as its count.

@@ -182,9 +182,6 @@ void TResultSet::Open() {
         m_sort = sort;
         try {
             OpenLazy();
-            // the re-run rows no longer have the sorted field: show them in the statement's order
-            for (const TSortKey& key : ParseSortText(m_sort))
-                if (FindField(key.field) < 0) m_sort.clear();
         } catch (...) {
             Clear();
             m_sort.clear();
@@ -429,7 +426,8 @@ void TResultSet::SetSort(const QString& sortText) {
 
 void TResultSet::RefuseLazy() const {
     // Rows read as shown are not held, so there is no row of ours to change or add.
-    if (m_lazy) throw EEngineError(QStringLiteral("Cannot update. Database or object is read-only."));
+    if (m_lazy || ReadAsShown)
+        throw EEngineError(QStringLiteral("Cannot update. Database or object is read-only."));
 }
 
 void TResultSet::Append() {

@@ -15,6 +15,7 @@
 #include "data/TextOrder.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -22,6 +23,9 @@ namespace {
 constexpr int kWindowRows = 64;
 // Windows kept: the part shown, the one before and after it, and the last row the walk ended on.
 constexpr size_t kWindows = 4;
+// Rows read at Open: a result up to this long (a search that finds some goods) is read in one pass and held,
+// with no second pass to count it; a longer one keeps them as its first rows.
+constexpr int kFirstRows = 256;
 
 void BindAll(IDbStatement& st, const QVariantList& params) {
     if (st.ParamCount() != params.size())
@@ -57,6 +61,37 @@ void TResultSet::OpenLazy() {
     std::unique_ptr<IDbStatement> st = m_db->Prepare(m_readSql, false);
     BindAll(*st, Params);
     ReadColumns(*st);
+    // the re-run rows no longer have the sorted field: show them in the statement's order
+    for (const TSortKey& key : ParseSortText(m_sort))
+        if (FindField(key.field) < 0) m_sort.clear();
+    const auto hold = [this](std::vector<TCell> cells, std::string arena) {
+        m_cells = std::move(cells);
+        m_arena = std::move(arena);
+        const int n = int(m_names.size());
+        m_order.resize(size_t(n ? int(m_cells.size() / size_t(n)) : 0));
+        for (size_t r = 0; r < m_order.size(); ++r)
+            m_order[r] = int(r);
+        m_active = true;
+        m_pos = 0;
+    };
+    std::unique_ptr<IDbStatement> first;
+    try {
+        first = m_db->Prepare(WindowSql() + QStringLiteral(" LIMIT %1").arg(kFirstRows + 1), false);
+    } catch (const EEngineError&) {
+        // A statement that cannot be a subquery (not a plain select) is read whole, as before.
+        Window all;
+        ReadRows(*st, all, INT_MAX);
+        return hold(std::move(all.cells), std::move(all.arena));
+    }
+    st.reset();
+    BindAll(*first, Params);
+    auto window = std::make_unique<Window>();
+    if (ReadRows(*first, *window, kFirstRows + 1) <= kFirstRows)
+        return hold(std::move(window->cells), std::move(window->arena));
+    first.reset();
+    window->rows = kFirstRows;
+    window->cells.resize(size_t(kFirstRows) * size_t(m_names.size()));
+
     // The count and the asked totals in one pass.
     std::vector<int> totals;
     for (const QString& name : TotalFields) {
@@ -66,24 +101,8 @@ void TResultSet::OpenLazy() {
     QString sql = QStringLiteral("SELECT COUNT(*)");
     for (const int col : totals)
         sql += QStringLiteral(", jet_cursum(%1)").arg(m_db->Backend().Dialect().QuoteName(m_names[col]));
-    std::unique_ptr<IDbStatement> count;
-    try {
-        count = m_db->Prepare(sql + QStringLiteral(" FROM ") + Inner(m_readSql), false);
-    } catch (const EEngineError&) {
-        // A statement that cannot be a subquery (not a plain select) is read whole, as before.
-        while (st->Step()) {
-            st->ReadRow(m_cells, m_arena);
-            ++m_rowsRead;
-        }
-        const int n = int(m_names.size());
-        m_order.resize(size_t(n ? int(m_cells.size() / size_t(n)) : 0));
-        for (size_t r = 0; r < m_order.size(); ++r)
-            m_order[r] = int(r);
-        m_active = true;
-        m_pos = 0;
-        return;
-    }
-    st.reset();
+    const std::unique_ptr<IDbStatement> count =
+        m_db->Prepare(sql + QStringLiteral(" FROM ") + Inner(m_readSql), false);
     BindAll(*count, Params);
     if (!count->Step()) throw EEngineError(QStringLiteral("The count of the rows was not given."));
     std::vector<TCell> cells;
@@ -92,6 +111,8 @@ void TResultSet::OpenLazy() {
     m_count = int(cells.at(0).value);
     for (size_t i = 0; i < totals.size(); ++i)
         m_sums[totals[i]] = TotalOf(cells.at(i + 1), arena);
+    window->used = ++m_clock;
+    m_windows.push_back(std::move(window));
     m_lazy = true;
     m_active = true;
     m_pos = 0;

@@ -90,7 +90,7 @@ void TGoodsBrowser::ShowCountAndStock() {
     bar->AddPanel(QStringLiteral("商品数量："), 80, Qt::AlignRight);
     bar->AddPanel(QString::number(rows ? rows->RecordCount() : 0), 80, Qt::AlignLeft);
     bar->AddPanel(QStringLiteral("库存："), 60, Qt::AlignRight);
-    bar->AddPanel(StockTotal().ToString(), 80, Qt::AlignLeft);
+    bar->AddPanel(m_stockTotal.ToString(), 80, Qt::AlignLeft);
 }
 
 void TGoodsBrowser::ShowLowStock() {
@@ -106,8 +106,15 @@ void TGoodsBrowser::ShowLowStock() {
 }
 
 void TGoodsBrowser::ShowTotals() {
-    // Every query, booking and edit ends here, so the short goods follow them all.
-    ShowLowStock();
+    // Every query, booking and edit ends here, so the short goods and the file's stock follow them all; they
+    // are read again only when the file changed since (a search changes nothing).
+    const uint64_t stamp = gDbAccess->Connection->ChangeStamp();
+    if (!m_fileFigures || stamp != m_fileStamp) {
+        ShowLowStock();
+        m_stockTotal = StockTotal();
+        m_fileStamp = stamp;
+        m_fileFigures = true;
+    }
     TStatusPanels* bar = m_page->stat1();
     bar->ClearPanels();
     ShowCountAndStock();

@@ -148,10 +148,10 @@ TEST_F(LazyRowsTest, AGridReadsTheRowsItShowsAndMoreWhenScrolled) {
     EXPECT_EQ(rs.RecordCount(), 1000);
     EXPECT_EQ(grid.model()->rowCount(), 1000);
     EXPECT_EQ(grid.model()->index(0, 0).data().toString(), QStringLiteral("c0000"));
-    // The count's one row, and one window holding the fitted 50 and the shown rows.
+    // The first rows (the fitted 50 and the shown ones among them) and the count's one row.
     const int64_t shown = counter->rows;
     EXPECT_GE(shown, 51);
-    EXPECT_LE(shown, 1 + 100);
+    EXPECT_LE(shown, 1 + 257);
     EXPECT_EQ(rs.RowsRead(), shown - 1);
 
     grid.scrollTo(grid.model()->index(700, 0), QAbstractItemView::PositionAtTop);
@@ -194,7 +194,8 @@ TEST_F(LazyRowsTest, CountAndTotalsAreTheEnginesAndExact) {
     // Computed with the count (库存, a number) and asked afterwards (备注, the same values as text).
     EXPECT_EQ(rs.Sum(1).ToString(), expected);
     EXPECT_EQ(rs.Sum(2).ToString(), expected);
-    EXPECT_EQ(rs.RowsRead(), 0);
+    // Nothing but the first window was read for them.
+    EXPECT_LE(rs.RowsRead(), 257);
     // The same as the rows held in memory add up to.
     TResultSet held(gDbAccess->Connection);
     held.Open(rs.CommandText);
@@ -253,24 +254,24 @@ INSTANTIATE_TEST_SUITE_P(Columns, LazySortTest,
                                            TSortCase{"SL DESC, 商品名称", 1}));
 
 TEST_F(LazyRowsTest, WritesCommitsAndCheckpointsGoOnWhileAResultIsOpen) {
-    AddGoods(300, {QStringLiteral("a")}, {QStringLiteral("1")});
+    AddGoods(600, {QStringLiteral("a")}, {QStringLiteral("1")});
     TResultSet& rs = *gDbAccess->GridData;
     rs.Open(QStringLiteral("select 商品编号, 库存 from Customer order by 商品编号"));
     ASSERT_EQ(rs.Text(0, 1), QStringLiteral("1"));
-    ASSERT_EQ(rs.Text(200, 0), QStringLiteral("c0200"));
+    ASSERT_EQ(rs.Text(300, 0), QStringLiteral("c0300"));
     rs.Last();
-    ASSERT_EQ(rs.FieldByName(QStringLiteral("商品编号")).AsString(), QStringLiteral("c0299"));
+    ASSERT_EQ(rs.FieldByName(QStringLiteral("商品编号")).AsString(), QStringLiteral("c0599"));
 
-    ExecSql(QStringLiteral("update Customer set 库存=5 where 商品编号='c0299'"));
+    ExecSql(QStringLiteral("update Customer set 库存=5 where 商品编号='c0599'"));
     gDbAccess->Connection->BeginTrans();
-    gDbAccess->Connection->Execute(QStringLiteral("update Customer set 库存=7 where 商品编号='c0100'"));
+    gDbAccess->Connection->Execute(QStringLiteral("update Customer set 库存=7 where 商品编号='c0400'"));
     gDbAccess->Connection->CommitTrans();
     EXPECT_NO_THROW(gDbAccess->Connection->Checkpoint());
     // The write is kept: another connection sees it, and so do the windows read after it.
-    EXPECT_EQ(QueryInt(QStringLiteral("select 库存 from Customer where 商品编号='c0100'")), 7);
-    EXPECT_EQ(rs.Text(100, 1), QStringLiteral("7"));
+    EXPECT_EQ(QueryInt(QStringLiteral("select 库存 from Customer where 商品编号='c0400'")), 7);
+    EXPECT_EQ(rs.Text(400, 1), QStringLiteral("7"));
     rs.Requery();
-    EXPECT_EQ(rs.Sum(1).ToString(), QStringLiteral("310"));
+    EXPECT_EQ(rs.Sum(1).ToString(), QStringLiteral("610"));
     TResultSet beside(gDbAccess->Connection);
     beside.Open(QStringLiteral("select count(*) from Customer where 库存>1"));
     EXPECT_EQ(beside.Text(0, 0), QStringLiteral("2"));
@@ -294,6 +295,44 @@ TEST_F(LazyRowsTest, ClosingTheConnectionClosesOpenResults) {
     rs.Requery();
     EXPECT_EQ(grid.model()->rowCount(), 200);
     EXPECT_EQ(grid.model()->index(199, 0).data().toString(), QStringLiteral("c0199"));
+}
+
+TEST_F(LazyRowsTest, TheChangeStampMovesOnlyWithWrites) {
+    AddGoods(3, {QStringLiteral("a")}, {});
+    TDatabase& db = *gDbAccess->Connection;
+    const uint64_t first = db.ChangeStamp();
+    TResultSet& rs = *gDbAccess->GridData;
+    rs.Open(QStringLiteral("select 商品编号 from Customer"));
+    EXPECT_EQ(QueryInt(QStringLiteral("select count(*) from Customer")), 3);
+    EXPECT_EQ(db.ChangeStamp(), first);
+    ExecSql(QStringLiteral("update Customer set 库存=1"));
+    const uint64_t written = db.ChangeStamp();
+    EXPECT_NE(written, first);
+    EXPECT_EQ(db.ChangeStamp(), written);
+    // A reader beside it keeps its stamp while nothing changes; a new connection gives a new one.
+    {
+        TDatabase other;
+        other.OpenForReading(DataFile(), DatabasePassword());
+        EXPECT_EQ(other.ChangeStamp(), other.ChangeStamp());
+    }
+    gDbAccess->Connection->Close();
+    gDbAccess->Connect();
+    EXPECT_NE(db.ChangeStamp(), written);
+}
+
+TEST_F(LazyRowsTest, AShortResultIsReadInOnePassAndHeld) {
+    AddGoods(300, {QStringLiteral("a")}, {});
+    std::unique_ptr<TDatabase> db = CountingConnection();
+    TResultSet rs(db.get());
+    rs.ReadAsShown = true;
+    rs.Open(QStringLiteral("select 商品编号 from Customer where 商品编号 like 'c01%'"));
+    EXPECT_EQ(rs.RecordCount(), 100);
+    // The rows themselves and no count.
+    EXPECT_EQ(counter->rows, 100);
+    EXPECT_EQ(rs.Text(99, 0), QStringLiteral("c0199"));
+    rs.SetSort(QStringLiteral("商品编号 DESC"));
+    EXPECT_EQ(rs.Text(0, 0), QStringLiteral("c0199"));
+    EXPECT_EQ(counter->rows, 100);
 }
 
 TEST_F(LazyRowsTest, RowsReadAsShownAreNotUpdatable) {

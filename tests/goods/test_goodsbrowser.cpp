@@ -232,7 +232,7 @@ TEST_F(GoodsBrowserTest, ManyGoodsAreCountedAndSummedByTheEngineAndReadAsShown) 
                                      "159295.9872"}));
     // The grid read the rows it fitted and shows, not all of them.
     EXPECT_GT(Shown()->RowsRead(), 0);
-    EXPECT_LT(Shown()->RowsRead(), 200);
+    EXPECT_LT(Shown()->RowsRead(), 300);
 }
 
 TEST_F(GoodsBrowserTest, ModifyAndDeleteOnAnEmptyGridDoNothing) {

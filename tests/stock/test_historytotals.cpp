@@ -76,7 +76,7 @@ TEST_F(HistoryTotalsTest, ManyMovementsShowExactTotalsAndEndOnTheLastWhileReadin
     EXPECT_EQ(form->PageAt(0)->DBGrid1()->currentIndex().row(), 511);
     // The rows read are those fitted and shown at both ends, not all 512.
     EXPECT_GT(rows->RowsRead(), 0);
-    EXPECT_LT(rows->RowsRead(), 300);
+    EXPECT_LT(rows->RowsRead(), 400);
 
     form->pgc1()->setCurrentIndex(1);
     QApplication::processEvents();
@@ -86,21 +86,21 @@ TEST_F(HistoryTotalsTest, ManyMovementsShowExactTotalsAndEndOnTheLastWhileReadin
 }
 
 TEST_F(HistoryTotalsTest, ATitleClickSortsInTheEngineAndKeepsTheTotals) {
-    AddMovements("StorIn", {QStringLiteral("3"), QStringLiteral("-1.5"), QStringLiteral("2.25")}, 7);
+    AddMovements("StorIn", {QStringLiteral("3"), QStringLiteral("-1.5"), QStringLiteral("2.25")}, 8);
     Open();
     TCardDBGrid* grid = form->PageAt(0)->DBGrid1();
     grid->TitleClick(2);
     QApplication::processEvents();
     TResultSet* rows = grid->DataSet();
-    ASSERT_EQ(rows->RecordCount(), 384);
+    ASSERT_EQ(rows->RecordCount(), 768);
     EXPECT_EQ(grid->Title(2), QStringLiteral("▲进货数量"));
     // The engine sorted: the rows read are the shown ones at both ends and the first of the new order.
-    EXPECT_LT(rows->RowsRead(), 384);
+    EXPECT_LT(rows->RowsRead(), 500);
     EXPECT_EQ(rows->Text(0, 2), QStringLiteral("-1.5"));
-    EXPECT_EQ(rows->Text(127, 2), QStringLiteral("-1.5"));
-    EXPECT_EQ(rows->Text(128, 2), QStringLiteral("2.25"));
-    EXPECT_EQ(rows->Text(383, 2), QStringLiteral("3"));
-    EXPECT_EQ(Totals(0), QStringList({"384", "480"}));
+    EXPECT_EQ(rows->Text(255, 2), QStringLiteral("-1.5"));
+    EXPECT_EQ(rows->Text(256, 2), QStringLiteral("2.25"));
+    EXPECT_EQ(rows->Text(767, 2), QStringLiteral("3"));
+    EXPECT_EQ(Totals(0), QStringList({"768", "960"}));
 }
 
 } // namespace
