@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QTimeEdit>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -46,10 +47,14 @@ int main(int argc, char** argv) {
             page->dtpEnd()->setDate(to);
             page->dtpEndTime()->setTime(QTime(23, 59, 59));
             const double before = ResidentMb();
+            const std::clock_t cpu = std::clock();
             const double ms = MedianMs(kRuns, [&] {
                 page->Query();
                 app.processEvents(); // the grid paints the rows it now shows
             });
+            // On a machine shared with other work the wall time waits for the processor; the processor time
+            // of this process is what the query costs.
+            const double cpuMs = double(std::clock() - cpu) * 1000.0 / CLOCKS_PER_SEC / kRuns;
             const double grown = ResidentMb() - before;
             TResultSet* rows = page->DBGrid1()->DataSet();
             const QString sql = HistorySql(0, QDateTime(from, QTime(0, 0)), QDateTime(to, QTime(23, 59, 59)),
@@ -61,6 +66,7 @@ int main(int argc, char** argv) {
                         grown);
             Bench(name, ms, "ms", limitMs);
             BenchRaw(name, rawMs, "ms");
+            std::printf("BENCH %s_cpu %.3f ms\n", name, cpuMs);
             return std::make_pair(ms / rawMs, grown);
         };
         const auto month = run(QDate(2024, 5, 1), QDate(2024, 5, 31), "history_page_month", -1);
