@@ -335,6 +335,27 @@ TEST_F(LazyRowsTest, AShortResultIsReadInOnePassAndHeld) {
     EXPECT_EQ(counter->rows, 100);
 }
 
+TEST_F(LazyRowsTest, RowsDeletedSinceTheCountShowEmptyInThePaintedGrid) {
+    AddGoods(600, {QStringLiteral("a")}, {});
+    TCardDBGrid grid;
+    grid.resize(640, 400);
+    gDbAccess->OpenGrid(QStringLiteral("select 商品编号 from Customer order by 商品编号"), &grid);
+    grid.SetRowMark([&](int row) { return gDbAccess->GridData->Text(row, 0).isEmpty(); });
+    ExecSql(QStringLiteral("delete from Customer where 商品编号>='c0300'"));
+    grid.show();
+    grid.scrollTo(grid.model()->index(550, 0), QAbstractItemView::PositionAtTop);
+    QApplication::processEvents();
+    grid.viewport()->grab();
+    EXPECT_EQ(grid.model()->rowCount(), 600);
+    EXPECT_EQ(grid.model()->index(550, 0).data().toString(), QString());
+    EXPECT_FALSE(grid.RowMarked(550));
+    EXPECT_THROW(gDbAccess->GridData->Text(550, 0), EEngineError);
+    // A run again shows what is there now.
+    gDbAccess->RefreshGrid();
+    EXPECT_EQ(grid.model()->rowCount(), 300);
+    grid.SetRowMark({});
+}
+
 TEST_F(LazyRowsTest, RowsReadAsShownAreNotUpdatable) {
     AddGoods(3, {QStringLiteral("a")}, {});
     TResultSet& rs = *gDbAccess->GridData;
