@@ -86,6 +86,14 @@ void TCardDBGrid::SetGriddingColColor(const QColor& color) {
     viewport()->update();
 }
 
+bool TCardDBGrid::RowMarked(int row) const {
+    try {
+        return m_rowMark && m_rowMark(row);
+    } catch (const EAppError&) {
+        return false;
+    }
+}
+
 void TCardDBGrid::SetDataSource(TDataSource* source) {
     if (m_source != source) {
         disconnect(m_sourceChanged);

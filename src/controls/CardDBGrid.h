@@ -59,7 +59,8 @@ public:
     // Rows the owner marks as needing attention (row in the current order), e.g. goods short of their
     // minimum; they are painted in the warning colours. An empty function marks none.
     void SetRowMark(std::function<bool(int row)> mark);
-    bool RowMarked(int row) const { return m_rowMark && m_rowMark(row); }
+    // A row that cannot be read (see TGridModel::data) is not marked.
+    bool RowMarked(int row) const;
     // A cell's background and text colour: stripe, selection or warning. A marked row stays marked when
     // selected, dark red with white text, so it is told apart and still read.
     QColor RowBackground(int row, bool selected) const;

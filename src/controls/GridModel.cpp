@@ -1,5 +1,6 @@
 #include "controls/GridModel.h"
 
+#include "common/UException.h"
 #include "data/Engine.h"
 #include "data/SortText.h"
 
@@ -67,6 +68,16 @@ bool TGridModel::HasCell(int row, int column) const {
 
 QVariant TGridModel::data(const QModelIndex& index, int role) const {
     if (!HasCell(index.row(), index.column())) return {};
+    // Rows read as shown are read here, inside the view's painting: a row that cannot be read any more (the
+    // file closed or rows deleted since the count) shows empty rather than ending the paint.
+    try {
+        return CellData(index, role);
+    } catch (const EAppError&) {
+        return {};
+    }
+}
+
+QVariant TGridModel::CellData(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
         return m_dataSet->Text(index.row(), index.column());

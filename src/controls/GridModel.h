@@ -28,6 +28,7 @@ public:
 
 private:
     bool HasCell(int row, int column) const;
+    QVariant CellData(const QModelIndex& index, int role) const;
 
     TResultSet* m_dataSet = nullptr;
     QStringList m_fields;

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -75,7 +76,10 @@ public:
     virtual QString RowLocator() const = 0;
 };
 
-// A connection to one database.
+// A connection to one database. Its SQL knows the jet_* functions the translator writes, and the aggregate
+// jet_cursum(x): the exact total of x in four-decimal currency arithmetic (numbers, and texts that read as
+// numbers; other values add nothing) as decimal text, "0" over no rows. Results read as shown total with it
+// and read their rows with "SELECT * FROM (statement) AS jet_rows [ORDER BY ...] LIMIT n OFFSET m".
 class IDbBackend {
 public:
     virtual ~IDbBackend() = default;
@@ -122,6 +126,14 @@ public:
     virtual void Checkpoint() = 0;
     virtual void CompactInto(const QString& destPath) = 0;
     virtual void BackupTo(const QString& destPath, const QString& password) = 0;
+
+    // A value that differs from the one given before whenever what the database holds may have changed in
+    // between (a commit of this connection or of another), so that a figure over the whole database is
+    // computed again only then. A back end that cannot tell gives a new value each time.
+    virtual uint64_t ChangeStamp() {
+        static std::atomic<uint64_t> next{0};
+        return ++next;
+    }
 
     // Throws the last failure, explained for the user.
     [[noreturn]] virtual void Fail() const = 0;

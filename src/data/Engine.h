@@ -1,6 +1,6 @@
 #pragma once
 // The database engine: runs the program's Jet SQL through a back end (data/DbBackend.h; the local data file
-// by default), and result sets that hold their rows in memory.
+// by default), and result sets that hold their rows in memory or read them a window at a time as shown.
 #include "common/Currency.h"
 #include "data/DbBackend.h"
 
@@ -99,6 +99,8 @@ public:
     std::unique_ptr<IDbStatement> Prepare(const QString& jetSql, bool translate = true);
     QString Translate(const QString& jetSql);
     IDbBackend& Backend() const { return *m_backend; }
+    // Differs whenever what the file holds may have changed since the last call (IDbBackend::ChangeStamp).
+    uint64_t ChangeStamp() { return m_backend->ChangeStamp(); }
     // Rows into columns of table in one go, in the caller's transaction (see IDbBackend::BulkInsert).
     int BulkInsert(const QString& table, const QStringList& columns,
                    const std::function<bool(QVariantList& row)>& nextRow);
@@ -151,6 +153,15 @@ public:
     void Requery();
     bool Active() const { return m_active; }
 
+    // Set before Open: the rows stay in the database and are read a window at a time as they are asked for
+    // (a grid over every goods or a year of history); the count and the totals are the engine's, a sort is
+    // the engine's ORDER BY; a result that fits in one window is held whole. Such results are not
+    // updatable. Off, Open reads every row (small results, the notepad's updatable ones). What is written
+    // while the result is open shows in windows read after it; the count stays that of the Open.
+    bool ReadAsShown = false;
+    // Fields whose totals (Sums) a lazy Open computes in the same pass as its count.
+    QStringList TotalFields;
+
     // Navigation in the current order.
     void First();
     void Next();
@@ -158,7 +169,7 @@ public:
     void Last();
     bool Eof() const;
     bool Bof() const;
-    int RecordCount() const { return int(m_order.size()); }
+    int RecordCount() const { return m_lazy ? m_count : int(m_order.size()); }
     int RecNo() const {
         return m_pos >= 0 && m_pos < RecordCount() ? m_pos + 1 : 0;
     }                     // 1-based; 0 off the rows
@@ -177,6 +188,17 @@ public:
     bool IsNull(int row, int column) const;
     // True when the value is stored as an integer or a real, not as text.
     bool IsNumeric(int row, int column) const;
+
+    // The total of each column over every row in exact currency arithmetic (numbers and numeric texts;
+    // other cells add nothing); a column out of range totals 0.
+    std::vector<TCurrency> Sums(const std::vector<int>& columns) const;
+    TCurrency Sum(int column) const { return Sums({column}).front(); }
+    // Visits every row in the current order with one run of the statement (a walk over a lazy result
+    // without reading a window per step). visit(row) reads that row through Text/Value/IsNull/IsNumeric
+    // and returns false to stop early; it must not write to the database or change this result set.
+    void Scan(const std::function<bool(int row)>& visit) const;
+    // Rows the back end has handed over to this result set since it was opened (windows, scans).
+    int64_t RowsRead() const { return m_rowsRead; }
 
     // Keys as ParseSortText reads them ("field", "field DESC", several comma-separated); empty restores
     // the order of the statement.
@@ -199,18 +221,36 @@ private:
     friend class TField;
     friend class TDatabase;
     enum class State { Browse, Edit, Insert };
-    using Cell = TCell;
+    // A cell with where its text lies (the arena of the rows or of the window that holds it).
+    struct Cell : TCell {
+        const char* bytes = nullptr;
+    };
+    // Rows [first, first + rows) of the current order, read in one statement.
+    struct Window {
+        int first = 0;
+        int rows = 0;
+        std::vector<TCell> cells;
+        std::string arena;
+        uint64_t used = 0;
+    };
 
     void Clear();
     void Notify();
-    const Cell& CellAt(int row, int column) const;
-    const Cell& CurrentCell(int column) const;
+    Cell CellAt(int row, int column) const;
+    Cell CurrentCell(int column) const;
+    void ReadColumns(IDbStatement& st);
+    void OpenLazy();
+    QString WindowSql() const;
+    const Window& WindowOf(int row) const;
+    int ReadRows(IDbStatement& st, Window& into, int maxRows) const;
+    std::vector<TCurrency> EngineSums(const std::vector<int>& columns) const;
     QString CellText(const Cell& c, int column) const;
     QVariant CellValue(const Cell& c) const;
-    double CellDouble(const Cell& c) const;
+    static double CellDouble(const TCell& c);
     void CheckColumn(int column) const;
     void RereadRow(const QVariant& locator, size_t physicalRow);
-    void BindCell(IDbStatement& st, int index, const Cell& c) const;
+    void BindCell(IDbStatement& st, int index, const TCell& c) const;
+    void RefuseLazy() const;
 
     TDatabase* m_db;
     bool m_active = false;
@@ -218,12 +258,21 @@ private:
     std::vector<TFieldKind> m_kinds;
     std::vector<QString> m_originColumns; // table columns behind each field, for updates
     QString m_table;                      // the one table behind the fields, if any
-    std::vector<Cell> m_cells;            // row-major, physical order
+    std::vector<TCell> m_cells;           // row-major, physical order
     std::string m_arena;
     size_t m_garbage = 0;     // bytes of the arena no cell points at any more
     std::vector<int> m_order; // display order → physical row
     int m_pos = -1;
     QString m_sort;
+    // Read as shown: the count of the Open, a few windows read lately, totals asked for, the scan's rows.
+    bool m_lazy = false;
+    int m_count = 0;
+    QString m_readSql; // the statement in the back end's SQL, which the windows wrap
+    mutable std::vector<std::unique_ptr<Window>> m_windows;
+    mutable uint64_t m_clock = 0;
+    mutable std::map<int, TCurrency> m_sums;
+    mutable const Window* m_scan = nullptr;
+    mutable int64_t m_rowsRead = 0;
     State m_state = State::Browse;
     std::map<int, QVariant> m_pending;
     std::map<int, std::function<void()>> m_listeners;

@@ -71,7 +71,11 @@ TDbAccess::TDbAccess()
     : Connection(new TDatabase), GridSource(new TDataSource), HistorySource(new TDataSource),
       GridData(new TResultSet(Connection)), HistoryData(new TResultSet(Connection)),
       IntData(new TResultSet(Connection)), QueryData(new TResultSet(Connection)),
-      QueryData2(new TResultSet(Connection)) {}
+      QueryData2(new TResultSet(Connection)) {
+    // Grids show a screenful of what may be every goods or a year of movements.
+    GridData->ReadAsShown = true;
+    HistoryData->ReadAsShown = true;
+}
 
 TDbAccess::~TDbAccess() {
     delete GridSource;

@@ -153,6 +153,12 @@ void TResultSet::Clear() {
     m_pos = -1;
     m_state = State::Browse;
     m_pending.clear();
+    m_lazy = false;
+    m_count = 0;
+    m_windows.clear();
+    m_sums.clear();
+    m_scan = nullptr;
+    m_rowsRead = 0;
 }
 
 void TResultSet::Close() {
@@ -172,25 +178,27 @@ void TResultSet::Open(const QString& jetSql, const QVariantList& params) {
 void TResultSet::Open() {
     const QString sort = m_sort;
     Clear();
+    if (ReadAsShown) {
+        m_sort = sort;
+        try {
+            OpenLazy();
+        } catch (...) {
+            Clear();
+            m_sort.clear();
+            Notify();
+            throw;
+        }
+        Notify();
+        return;
+    }
     try {
         const std::unique_ptr<IDbStatement> st = m_db->Prepare(CommandText);
         BindParams(*st, Params);
-        const int n = st->ColumnCount();
-        bool oneTable = n > 0;
-        for (int i = 0; i < n; ++i) {
-            m_names << st->ColumnName(i);
-            m_kinds.push_back(st->ColumnKind(i));
-            const QString table = st->ColumnTable(i);
-            const QString origin = st->ColumnOrigin(i);
-            m_originColumns.push_back(origin);
-            if (table.isEmpty() || origin.isEmpty() || (i > 0 && m_table != table))
-                oneTable = false;
-            else
-                m_table = table;
-        }
-        if (!oneTable) m_table.clear();
-        while (st->Step())
+        ReadColumns(*st);
+        while (st->Step()) {
             st->ReadRow(m_cells, m_arena);
+            ++m_rowsRead;
+        }
     } catch (...) {
         Clear();
         Notify();
@@ -213,6 +221,23 @@ void TResultSet::Open() {
         }
     }
     Notify();
+}
+
+void TResultSet::ReadColumns(IDbStatement& st) {
+    const int n = st.ColumnCount();
+    bool oneTable = n > 0;
+    for (int i = 0; i < n; ++i) {
+        m_names << st.ColumnName(i);
+        m_kinds.push_back(st.ColumnKind(i));
+        const QString table = st.ColumnTable(i);
+        const QString origin = st.ColumnOrigin(i);
+        m_originColumns.push_back(origin);
+        if (table.isEmpty() || origin.isEmpty() || (i > 0 && m_table != table))
+            oneTable = false;
+        else
+            m_table = table;
+    }
+    if (!oneTable) m_table.clear();
 }
 
 void TResultSet::Requery() {
@@ -265,11 +290,21 @@ void TResultSet::CheckColumn(int column) const {
     if (column < 0 || column >= FieldCount()) throw EEngineError(NotFound(QString::number(column)));
 }
 
-const TResultSet::Cell& TResultSet::CellAt(int row, int column) const {
-    return m_cells[size_t(m_order[size_t(row)]) * m_names.size() + size_t(column)];
+TResultSet::Cell TResultSet::CellAt(int row, int column) const {
+    Cell out;
+    const std::string* arena = &m_arena;
+    if (m_lazy) {
+        const Window& w = WindowOf(row);
+        static_cast<TCell&>(out) = w.cells[size_t(row - w.first) * size_t(m_names.size()) + size_t(column)];
+        arena = &w.arena;
+    } else {
+        static_cast<TCell&>(out) = m_cells[size_t(m_order[size_t(row)]) * m_names.size() + size_t(column)];
+    }
+    if (out.kind == TValueKind::Text || out.kind == TValueKind::Blob) out.bytes = arena->data() + out.value;
+    return out;
 }
 
-const TResultSet::Cell& TResultSet::CurrentCell(int column) const {
+TResultSet::Cell TResultSet::CurrentCell(int column) const {
     CheckColumn(column);
     if (m_pos < 0 || m_pos >= RecordCount())
         throw EEngineError(QStringLiteral(
@@ -278,7 +313,7 @@ const TResultSet::Cell& TResultSet::CurrentCell(int column) const {
     return CellAt(m_pos, column);
 }
 
-double TResultSet::CellDouble(const Cell& c) const {
+double TResultSet::CellDouble(const TCell& c) {
     if (c.kind == TValueKind::Integer) return double(c.value);
     double d = 0;
     std::memcpy(&d, &c.value, sizeof d);
@@ -294,7 +329,7 @@ QString TResultSet::CellText(const Cell& c, int column) const {
         if (m_kinds[size_t(column)] == TFieldKind::DateTime) return DaysToText(CellDouble(c));
         return c.kind == TValueKind::Integer ? QString::number(c.value) : NumberToText(CellDouble(c));
     default:
-        return QString::fromUtf8(m_arena.data() + c.value, int(c.length));
+        return QString::fromUtf8(c.bytes, int(c.length));
     }
 }
 
@@ -307,7 +342,7 @@ QVariant TResultSet::CellValue(const Cell& c) const {
     case TValueKind::Real:
         return QVariant(CellDouble(c));
     default:
-        return QVariant(QString::fromUtf8(m_arena.data() + c.value, int(c.length)));
+        return QVariant(QString::fromUtf8(c.bytes, int(c.length)));
     }
 }
 
@@ -337,6 +372,13 @@ void TResultSet::SetSort(const QString& sortText) {
         keys.push_back({col, key.desc});
     }
     m_sort = sortText.trimmed();
+    if (m_lazy) {
+        // The engine sorts: the windows read so far are of the old order.
+        m_windows.clear();
+        m_pos = RecordCount() > 0 ? 0 : -1;
+        Notify();
+        return;
+    }
     const int currentPhysical = m_pos >= 0 && m_pos < RecordCount() ? m_order[size_t(m_pos)] : -1;
     const size_t nCols = size_t(m_names.size());
     const int rows = nCols ? int(m_cells.size() / nCols) : 0;
@@ -349,16 +391,16 @@ void TResultSet::SetSort(const QString& sortText) {
         for (size_t k = 0; k < keys.size(); ++k) {
             textKeys[k].resize(size_t(rows));
             for (int r = 0; r < rows; ++r) {
-                const Cell& c = m_cells[size_t(r) * nCols + size_t(keys[k].column)];
+                const TCell& c = m_cells[size_t(r) * nCols + size_t(keys[k].column)];
                 if (c.kind == TValueKind::Text || c.kind == TValueKind::Blob)
                     textKeys[k][size_t(r)] = QString::fromUtf8(m_arena.data() + c.value, int(c.length));
             }
         }
         auto compare = [&](int a, int b) {
             for (size_t k = 0; k < keys.size(); ++k) {
-                const Cell& x = m_cells[size_t(a) * nCols + size_t(keys[k].column)];
-                const Cell& y = m_cells[size_t(b) * nCols + size_t(keys[k].column)];
-                auto rank = [](const Cell& c) {
+                const TCell& x = m_cells[size_t(a) * nCols + size_t(keys[k].column)];
+                const TCell& y = m_cells[size_t(b) * nCols + size_t(keys[k].column)];
+                auto rank = [](const TCell& c) {
                     return c.kind == TValueKind::Null                                      ? 0
                            : (c.kind == TValueKind::Integer || c.kind == TValueKind::Real) ? 1
                                                                                            : 2;
@@ -382,14 +424,22 @@ void TResultSet::SetSort(const QString& sortText) {
     Notify();
 }
 
+void TResultSet::RefuseLazy() const {
+    // Rows read as shown are not held, so there is no row of ours to change or add.
+    if (m_lazy || ReadAsShown)
+        throw EEngineError(QStringLiteral("Cannot update. Database or object is read-only."));
+}
+
 void TResultSet::Append() {
     if (!m_active) throw EEngineError(QStringLiteral("Operation is not allowed when the object is closed."));
+    RefuseLazy();
     m_state = State::Insert;
     m_pending.clear();
 }
 
 void TResultSet::Edit() {
     CurrentCell(0); // needs a current row
+    RefuseLazy();
     m_state = State::Edit;
     m_pending.clear();
 }
@@ -406,7 +456,7 @@ void TResultSet::Cancel() {
     m_pending.clear();
 }
 
-void TResultSet::BindCell(IDbStatement& st, int index, const Cell& c) const {
+void TResultSet::BindCell(IDbStatement& st, int index, const TCell& c) const {
     switch (c.kind) {
     case TValueKind::Integer:
         st.BindInt(index, c.value);
@@ -467,7 +517,7 @@ void TResultSet::RereadRow(const QVariant& locator, size_t physicalRow) {
                       false);
     st->Bind(0, locator);
     if (!st->Step()) throw EEngineError(QString::fromLatin1(kCannotLocate));
-    std::vector<Cell> row;
+    std::vector<TCell> row;
     st->ReadRow(row, m_arena);
     const size_t n = m_names.size();
     if (physicalRow * n >= m_cells.size()) {
@@ -475,7 +525,7 @@ void TResultSet::RereadRow(const QVariant& locator, size_t physicalRow) {
         return;
     }
     for (size_t i = 0; i < n; ++i) {
-        const Cell& old = m_cells[physicalRow * n + i];
+        const TCell& old = m_cells[physicalRow * n + i];
         if (old.kind == TValueKind::Text || old.kind == TValueKind::Blob) m_garbage += old.length;
     }
     std::copy(row.begin(), row.end(), m_cells.begin() + std::ptrdiff_t(physicalRow * n));
@@ -484,7 +534,7 @@ void TResultSet::RereadRow(const QVariant& locator, size_t physicalRow) {
     if (m_garbage > (4u << 20) && m_garbage > m_arena.size() / 2) {
         std::string arena;
         arena.reserve(m_arena.size() - m_garbage);
-        for (Cell& c : m_cells) {
+        for (TCell& c : m_cells) {
             if (c.kind == TValueKind::Text || c.kind == TValueKind::Blob) {
                 const int64_t at = int64_t(arena.size());
                 arena.append(m_arena.data() + c.value, c.length);

@@ -90,6 +90,8 @@ public:
         value = m_rs.Value(row, field).toDouble();
         return true;
     }
+    // One run of the statement, not a window per step, for rows read as shown.
+    void Scan(int, const std::function<bool(int row)>& visit) const override { m_rs.Scan(visit); }
 
 private:
     const TResultSet& m_rs;
@@ -276,13 +278,14 @@ TCellKind CellKindOf(const TResultSet& rs, int field) {
         break;
     }
     // Computed: sums and arithmetic are stored as numbers, texts and Format() results as text.
-    bool any = false;
-    for (int r = 0; r < rs.RecordCount(); ++r) {
-        if (rs.IsNull(r, field)) continue;
-        if (!rs.IsNumeric(r, field)) return TCellKind::Text;
+    bool any = false, text = false;
+    rs.Scan([&](int r) {
+        if (rs.IsNull(r, field)) return true;
+        text = !rs.IsNumeric(r, field);
         any = true;
-    }
-    return any ? TCellKind::Number : TCellKind::Text;
+        return !text;
+    });
+    return any && !text ? TCellKind::Number : TCellKind::Text;
 }
 
 TCellKind KindOfField(const TResultSet& rs, int field, const TFieldCellKinds& kinds) {
@@ -332,8 +335,10 @@ TWorkbookStats WriteSheetRows(const QString& fileName, const ISheetRows& rs, int
     // The widths are measured while the rows are written; the library puts them in front of the rows when
     // it assembles the sheet at closing.
     sheet.WriteTitles();
-    for (int r = 0; r < rows; ++r)
+    rs.Scan(rows, [&](int r) {
         sheet.WriteRow(r);
+        return true;
+    });
     sheet.FitColumns();
 
     TWorkbookStats stats;

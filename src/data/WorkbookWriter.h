@@ -3,6 +3,7 @@
 // the result set's current order. Every cell's type comes from its column, never from the text it holds.
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -46,6 +47,11 @@ public:
     virtual bool IsNull(int row, int field) const = 0;
     // True when the value is stored as a number, which is then in value.
     virtual bool Number(int row, int field, double& value) const = 0;
+    // Visits rows 0..count-1 in order until visit returns false.
+    virtual void Scan(int count, const std::function<bool(int row)>& visit) const {
+        for (int r = 0; r < count && visit(r); ++r) {
+        }
+    }
 };
 
 // A table computed outside the database (a report's): titles, a kind per column, rows of texts (numbers in

@@ -82,6 +82,8 @@ void TGoodsBrowser::QueryGoods() {
         GoodsSelectSql(TitleNameList(), group, m_page->cbbQuery()->currentText(), m_page->edtQuery()->text());
     gDbAccess->CheckStatement(sql);
     m_queriedGroup = group;
+    // The status bar's sums are taken in the pass that counts the goods.
+    gDbAccess->GridData->TotalFields = NumberTitleNames();
     gDbAccess->OpenGrid(sql, m_grid);
     m_grid->setColumnHidden(0, true);
     ShowTotals();
@@ -93,7 +95,7 @@ void TGoodsBrowser::ShowCountAndStock() {
     bar->AddPanel(QStringLiteral("商品数量："), 80, Qt::AlignRight);
     bar->AddPanel(QString::number(rows ? rows->RecordCount() : 0), 80, Qt::AlignLeft);
     bar->AddPanel(QStringLiteral("库存："), 60, Qt::AlignRight);
-    bar->AddPanel(StockTotal().ToString(), 80, Qt::AlignLeft);
+    bar->AddPanel(m_stockTotal.ToString(), 80, Qt::AlignLeft);
 }
 
 void TGoodsBrowser::ShowLowStock() {
@@ -109,17 +111,28 @@ void TGoodsBrowser::ShowLowStock() {
 }
 
 void TGoodsBrowser::ShowTotals() {
-    // Every query, booking and edit ends here, so the short goods follow them all.
-    ShowLowStock();
+    // Every query, booking and edit ends here, so the short goods and the file's stock follow them all; they
+    // are read again only when the file changed since (a search changes nothing).
+    const uint64_t stamp = gDbAccess->Connection->ChangeStamp();
+    if (!m_fileFigures || stamp != m_fileStamp) {
+        ShowLowStock();
+        m_stockTotal = StockTotal();
+        m_fileStamp = stamp;
+        m_fileFigures = true;
+    }
     TStatusPanels* bar = m_page->stat1();
     bar->ClearPanels();
     ShowCountAndStock();
     const QStringList numeric = NumberTitleNames();
     const TResultSet* rows = m_grid->DataSet();
-    for (const QString& name : numeric) {
-        const TCurrency sum = rows ? SumColumn(*rows, rows->FindField(name)) : TCurrency();
-        bar->AddPanel(name + QStringLiteral("："), 80, Qt::AlignRight);
-        bar->AddPanel(sum.ToString(), 70, Qt::AlignLeft);
+    // Every total in one pass of the engine.
+    std::vector<int> columns;
+    for (const QString& name : numeric)
+        columns.push_back(rows ? rows->FindField(name) : -1);
+    const std::vector<TCurrency> sums = rows ? rows->Sums(columns) : std::vector<TCurrency>(columns.size());
+    for (int i = 0; i < numeric.size(); ++i) {
+        bar->AddPanel(numeric[i] + QStringLiteral("："), 80, Qt::AlignRight);
+        bar->AddPanel(sums[size_t(i)].ToString(), 70, Qt::AlignLeft);
     }
     // Last, so that the user fields keep their places in the bar.
     bar->AddPanel(StockValueCaption(), 80, Qt::AlignRight);
@@ -136,8 +149,11 @@ void TGoodsBrowser::ShowBookedStock() {
     rows->Requery(); // keeps the order the user clicked
     // The record most likely stays where it was; otherwise it is looked up by its key.
     int found = row >= 0 && row < rows->RecordCount() && rows->Text(row, 0) == guid ? row : -1;
-    for (int r = 0; found < 0 && !guid.isEmpty() && r < rows->RecordCount(); ++r)
-        if (rows->Text(r, 0) == guid) found = r;
+    if (found < 0 && !guid.isEmpty())
+        rows->Scan([&](int r) {
+            if (rows->Text(r, 0) == guid) found = r;
+            return found < 0;
+        });
     if (found >= 0) {
         rows->MoveTo(found);
         m_grid->FollowDataSet();

@@ -61,4 +61,8 @@ private:
     TCardDBGrid* m_grid;
     int m_queriedGroup = -1;
     QSet<QString> m_short; // GUIDs of the goods below their minimum stock
+    // The figures over the whole file (short goods, stock) and the file's change stamp they were read at.
+    TCurrency m_stockTotal;
+    uint64_t m_fileStamp = 0;
+    bool m_fileFigures = false;
 };

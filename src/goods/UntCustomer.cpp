@@ -177,11 +177,5 @@ TCurrency StockTotal() {
 }
 
 TCurrency SumColumn(const TResultSet& rows, int column) {
-    TCurrency sum;
-    if (column < 0 || column >= rows.FieldCount()) return sum;
-    for (int row = 0, n = rows.RecordCount(); row < n; ++row) {
-        TCurrency value;
-        if (!rows.IsNull(row, column) && TCurrency::TryParse(rows.Text(row, column), value)) sum += value;
-    }
-    return sum;
+    return rows.Sum(column);
 }

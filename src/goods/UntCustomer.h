@@ -77,5 +77,6 @@ QString LowStockSql();
 
 // The stock of all goods in the file, whatever is shown: "select sum(库存) from Customer "; 0 without goods.
 TCurrency StockTotal();
-// The sum of one column over all rows of a result; a text that is not a number counts 0.
+// The sum of one column over all rows of a result in exact currency arithmetic (the engine's, for rows read
+// as shown); a text that is not a number counts 0.
 TCurrency SumColumn(const TResultSet& rows, int column);

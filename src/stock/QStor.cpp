@@ -135,6 +135,10 @@ void TQStorPage::Query() {
                                                          m_cbbQuery->currentText(), m_edtQuery->text());
     {
         TWaitingScope waiting(QStringLiteral("正在查询数据,请稍候..."));
+        // The totals the status bar shows are summed in the pass that counts the rows (the quantity and
+        // amount columns are named as their panels).
+        gDbAccess->HistoryData->TotalFields =
+            m_stat1 ? QStringList{m_stat1->PanelText(2), m_stat1->PanelText(4)} : QStringList();
         gDbAccess->OpenHistoryGrid(sql, m_grid);
     }
     ShowTotals();
@@ -148,7 +152,7 @@ void TQStorPage::ShowTotals() {
     m_stat1->SetPanelText(1, QString::number(count));
     m_stat1->SetPanelText(3, totals.Quantity.ToString());
     m_stat1->SetPanelText(5, totals.Amount.ToString());
-    // The walk over the rows ends on the last one.
+    // The current row ends on the last one, as a walk over the rows would leave it.
     if (rows && count > 0) {
         rows->Last();
         m_grid->FollowDataSet();

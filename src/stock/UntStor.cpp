@@ -207,14 +207,11 @@ THistoryTotals HistoryTotals(const TResultSet& rows, int page) {
     const THistoryColumns c = HistoryColumns(page);
     THistoryTotals totals;
     totals.Count = rows.RecordCount();
-    totals.Quantity = SumColumn(rows, c.Quantity);
-    // Each amount from its quantity and price, not from the engine's product: no binary fractions in sums.
-    for (int r = 0; r < totals.Count; ++r) {
-        TCurrency quantity, price;
-        if (TCurrency::TryParse(rows.Text(r, c.Quantity), quantity) &&
-            TCurrency::TryParse(rows.Text(r, c.Price), price))
-            totals.Amount += quantity.Times(price);
-    }
+    // The engine's exact sums: each amount is already rounded to the currency's four decimals, so adding them
+    // in whole units gives no binary fractions, and a year of rows is never walked.
+    const std::vector<TCurrency> sums = rows.Sums({c.Quantity, c.Amount});
+    totals.Quantity = sums[0];
+    totals.Amount = sums[1];
     return totals;
 }
 

@@ -216,6 +216,26 @@ TEST_F(GoodsBrowserTest, NumericFieldSumsAreExactOverTheRowsShown) {
                                      "库存金额：", "0"}));
 }
 
+TEST_F(GoodsBrowserTest, ManyGoodsAreCountedAndSummedByTheEngineAndReadAsShown) {
+    AddField(QStringLiteral("单价"), 4);
+    AddField(QStringLiteral("重量"), 4);
+    const char* prices[] = {"0.1", "0.2", "abc", "1e3"};
+    const char* weights[] = {"1234.5", "", "-0.0001", "10"};
+    for (int i = 0; i < 4; ++i)
+        ExecSql(QStringLiteral("update Customer set 单价='%1',重量='%2' where GUID='%3'")
+                    .arg(QString::fromLatin1(prices[i]), QString::fromLatin1(weights[i]), Guid(i + 1)));
+    // Doubled seven times: 128 copies of each.
+    for (int i = 0; i < 7; ++i)
+        ExecSql(QStringLiteral("insert into Customer (GUID,TypeID,商品编号,商品名称,备注,单价,重量) select "
+                               "GUID,TypeID,商品编号,商品名称,备注,单价,重量 from Customer"));
+    Open();
+    EXPECT_EQ(Panels(), (QStringList{"商品数量：", "512", "库存：", "0", "单价：", "128038.4", "重量：",
+                                     "159295.9872", "库存金额：", "0"}));
+    // The grid read the rows it fitted and shows, not all of them.
+    EXPECT_GT(Shown()->RowsRead(), 0);
+    EXPECT_LT(Shown()->RowsRead(), 300);
+}
+
 TEST_F(GoodsBrowserTest, ModifyAndDeleteOnAnEmptyGridDoNothing) {
     Open();
     ClickGroup(QStringLiteral("零食"));

@@ -165,7 +165,7 @@ TEST_F(BillFormTest, TheDocumentPageListsDocumentsAndOpensTheirLines) {
         EXPECT_TRUE(lines->lblHead()->text().contains(QStringLiteral("经手人: 小王")));
         TResultSet* rs = lines->DBGrid1()->DataSet();
         ASSERT_EQ(rs->RecordCount(), 1);
-        EXPECT_EQ(rs->FieldNames(), QStringList({"商品编号", "商品名称", "进货数量"}));
+        EXPECT_EQ(rs->FieldNames(), QStringList({"商品编号", "商品名称", "进货数量", "单价"}));
         EXPECT_EQ(rs->Text(0, 0) + rs->Text(0, 1) + rs->Text(0, 2), QStringLiteral("A01可乐4"));
         lines->reject();
     });

@@ -327,6 +327,7 @@ void TSqliteBackend::OpenOnce(const QString& path, const QString& password, TMod
     // cache they are read again and again and written out before the commit. A fixed 64 MB keeps them.
     sqlite3_exec(db, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
     m_db = db;
+    ++m_connections;
     m_path = real;
     m_password = password;
     m_mode = mode;
@@ -342,6 +343,28 @@ void TSqliteBackend::OpenOnce(const QString& path, const QString& password, TMod
     } else {
         m_stamp = StampOf(real);
     }
+}
+
+uint64_t TSqliteBackend::ChangeStamp() {
+    if (!m_db) return IDbBackend::ChangeStamp();
+    // Other connections' commits move data_version, this connection's own changes total_changes; both start
+    // again with a new connection, which the count of connections tells apart.
+    sqlite3_stmt* st = nullptr;
+    uint64_t version = 0;
+    if (sqlite3_prepare_v2(m_db, "PRAGMA data_version", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        version = uint64_t(sqlite3_column_int64(st, 0));
+    else
+        version = IDbBackend::ChangeStamp(); // cannot tell: a new value
+    sqlite3_finalize(st);
+    const uint64_t own = uint64_t(sqlite3_total_changes64(m_db));
+    if (version != m_changeVersion || own != m_changeOwn || m_connections != m_changeConnection) {
+        m_changeVersion = version;
+        m_changeOwn = own;
+        m_changeConnection = m_connections;
+        ++m_change;
+    }
+    return m_change;
 }
 
 void TSqliteBackend::Checkpoint() {

@@ -1,6 +1,7 @@
 #include "data/JetFunctions.h"
 #include "data/sqlite/SqliteInternal.h"
 
+#include "common/Currency.h"
 #include "common/Seams.h"
 #include "common/UException.h"
 #include "data/TextOrder.h"
@@ -230,6 +231,54 @@ void FnCvDate(sqlite3_context* ctx, int, sqlite3_value** a) {
 
 namespace {
 
+// jet_cursum(x): the total of a column in currency units (four decimals) summed as whole numbers, so that
+// 0.1 + 0.2 is 0.3 and a long column does not drift; texts that read as numbers count, others do not.
+// The total comes back as exact decimal text.
+struct TCurSum {
+    int64_t units = 0;
+    bool overflow = false;
+};
+
+void CurSumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    auto* sum = static_cast<TCurSum*>(sqlite3_aggregate_context(ctx, sizeof(TCurSum)));
+    if (!sum) return sqlite3_result_error_nomem(ctx);
+    TCurrency value;
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_INTEGER: {
+        const sqlite3_int64 v = sqlite3_value_int64(argv[0]);
+        int64_t units = 0;
+        if (__builtin_mul_overflow(int64_t(v), int64_t(10000), &units)) {
+            sum->overflow = true;
+            return;
+        }
+        value = TCurrency::FromUnits(units);
+        break;
+    }
+    case SQLITE_FLOAT:
+        value = TCurrency::FromDouble(sqlite3_value_double(argv[0]));
+        break;
+    case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+        if (!TCurrency::TryParse(QString::fromUtf8(text, sqlite3_value_bytes(argv[0])), value)) return;
+        break;
+    }
+    default:
+        return;
+    }
+    int64_t total = 0;
+    if (__builtin_add_overflow(sum->units, value.Units(), &total))
+        sum->overflow = true;
+    else
+        sum->units = total;
+}
+
+void CurSumFinal(sqlite3_context* ctx) {
+    auto* sum = static_cast<TCurSum*>(sqlite3_aggregate_context(ctx, 0));
+    if (sum && sum->overflow) return sqlite3_result_error(ctx, "integer overflow", -1);
+    const QByteArray text = TCurrency::FromUnits(sum ? sum->units : 0).ToString().toUtf8();
+    sqlite3_result_text(ctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+}
+
 int CollateText(void*, int na, const void* a, int nb, const void* b) {
     return CompareTextUtf8(static_cast<const char*>(a), na, static_cast<const char*>(b), nb);
 }
@@ -270,5 +319,8 @@ void RegisterJetFunctions(sqlite3* db) {
             SQLITE_OK)
             throw EEngineError(QString::fromUtf8(sqlite3_errmsg(db)));
     }
+    if (sqlite3_create_function_v2(db, "jet_cursum", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr,
+                                   CurSumStep, CurSumFinal, nullptr) != SQLITE_OK)
+        throw EEngineError(QString::fromUtf8(sqlite3_errmsg(db)));
     RegisterTextOrder(db); // the statements' "order by" names it
 }

@@ -121,6 +121,7 @@ public:
     void Checkpoint() override;
     void CompactInto(const QString& destPath) override;
     void BackupTo(const QString& destPath, const QString& password) override;
+    uint64_t ChangeStamp() override;
     [[noreturn]] void Fail() const override;
     bool TryExclusive() override;
     void EndExclusive() override;
@@ -150,6 +151,9 @@ private:
     static int WalHook(void* self, sqlite3* db, const char* name, int frames);
 
     sqlite3* m_db = nullptr;
+    // ChangeStamp: connections opened so far, and what the stamp last given was taken from.
+    uint64_t m_connections = 0;
+    uint64_t m_change = 0, m_changeVersion = 0, m_changeOwn = 0, m_changeConnection = 0;
     QString m_path;
     QString m_password; // for the rescue copy, which is checked as any copy is
     TFileStamp m_stamp;

@@ -1,0 +1,263 @@
+// Result sets read as shown: the rows stay in the database and a window of them is read when a row of it is
+// asked for; the count, the totals and the order are the engine's.
+//
+// A window is read by running the statement again with LIMIT/OFFSET, and the statement is done with before
+// the call returns. A statement held open between calls (a cursor) would be cheaper for deep windows, but
+// on the local data file it keeps a read transaction open on the one connection the program writes through:
+// a later write could then fail on a snapshot another connection has moved past, a checkpoint could not
+// fold the log past it, and the connection could not close while it lives. A server connection cannot run a
+// second statement while one is half-read. Re-running costs a pass over the rows before the window, which
+// is what the engine does anyway for the count; a walk over every row (an export, a search) runs the
+// statement once through Scan.
+#include "common/UException.h"
+#include "data/Engine.h"
+#include "data/SortText.h"
+#include "data/TextOrder.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+// Rows per window: a grid shows about 30; fitting reads the first 50.
+constexpr int kWindowRows = 64;
+// Windows kept: the part shown, the one before and after it, and the last row the walk ended on.
+constexpr size_t kWindows = 4;
+// Rows read at Open: a result up to this long (a search that finds some goods) is read in one pass and held,
+// with no second pass to count it; a longer one keeps them as its first rows.
+constexpr int kFirstRows = 256;
+
+void BindAll(IDbStatement& st, const QVariantList& params) {
+    if (st.ParamCount() != params.size())
+        throw EEngineError(QStringLiteral("The statement has %1 parameters but %2 values were given.")
+                               .arg(st.ParamCount())
+                               .arg(params.size()));
+    for (int i = 0; i < params.size(); ++i)
+        st.Bind(i, params[i]);
+}
+
+// The statement as a subquery: without a trailing ";" and with a comment at its end kept off the ")".
+QString Inner(QString sql) {
+    sql = sql.trimmed();
+    while (sql.endsWith(QLatin1Char(';')))
+        sql = sql.chopped(1).trimmed();
+    return QStringLiteral("(") + sql + QStringLiteral("\n) AS jet_rows");
+}
+
+// A total as the engine's jet_cursum gives it: the exact sum as text.
+TCurrency TotalOf(const TCell& c, const std::string& arena) {
+    TCurrency sum;
+    if (c.kind == TValueKind::Text)
+        TCurrency::TryParse(QString::fromUtf8(arena.data() + c.value, int(c.length)), sum);
+    else if (c.kind == TValueKind::Integer)
+        sum = TCurrency::FromUnits(c.value * 10000);
+    return sum;
+}
+
+} // namespace
+
+void TResultSet::OpenLazy() {
+    m_readSql = m_db->Translate(CommandText);
+    std::unique_ptr<IDbStatement> st = m_db->Prepare(m_readSql, false);
+    BindAll(*st, Params);
+    ReadColumns(*st);
+    // the re-run rows no longer have the sorted field: show them in the statement's order
+    for (const TSortKey& key : ParseSortText(m_sort))
+        if (FindField(key.field) < 0) m_sort.clear();
+    const auto hold = [this](std::vector<TCell> cells, std::string arena) {
+        m_cells = std::move(cells);
+        m_arena = std::move(arena);
+        const int n = int(m_names.size());
+        m_order.resize(size_t(n ? int(m_cells.size() / size_t(n)) : 0));
+        for (size_t r = 0; r < m_order.size(); ++r)
+            m_order[r] = int(r);
+        m_active = true;
+        m_pos = 0;
+    };
+    std::unique_ptr<IDbStatement> first;
+    try {
+        first = m_db->Prepare(WindowSql() + QStringLiteral(" LIMIT %1").arg(kFirstRows + 1), false);
+    } catch (const EEngineError&) {
+        // A statement that cannot be a subquery (not a plain select) is read whole, as before.
+        Window all;
+        ReadRows(*st, all, INT_MAX);
+        return hold(std::move(all.cells), std::move(all.arena));
+    }
+    st.reset();
+    BindAll(*first, Params);
+    auto window = std::make_unique<Window>();
+    if (ReadRows(*first, *window, kFirstRows + 1) <= kFirstRows)
+        return hold(std::move(window->cells), std::move(window->arena));
+    first.reset();
+    window->rows = kFirstRows;
+    window->cells.resize(size_t(kFirstRows) * size_t(m_names.size()));
+
+    // The count and the asked totals in one pass.
+    std::vector<int> totals;
+    for (const QString& name : TotalFields) {
+        const int col = FindField(name);
+        if (col >= 0 && std::find(totals.begin(), totals.end(), col) == totals.end()) totals.push_back(col);
+    }
+    QString sql = QStringLiteral("SELECT COUNT(*)");
+    for (const int col : totals)
+        sql += QStringLiteral(", jet_cursum(%1)").arg(m_db->Backend().Dialect().QuoteName(m_names[col]));
+    const std::unique_ptr<IDbStatement> count =
+        m_db->Prepare(sql + QStringLiteral(" FROM ") + Inner(m_readSql), false);
+    BindAll(*count, Params);
+    if (!count->Step()) throw EEngineError(QStringLiteral("The count of the rows was not given."));
+    std::vector<TCell> cells;
+    std::string arena;
+    count->ReadRow(cells, arena);
+    m_count = int(cells.at(0).value);
+    for (size_t i = 0; i < totals.size(); ++i)
+        m_sums[totals[i]] = TotalOf(cells.at(i + 1), arena);
+    window->used = ++m_clock;
+    m_windows.push_back(std::move(window));
+    m_lazy = true;
+    m_active = true;
+    m_pos = 0;
+}
+
+QString TResultSet::WindowSql() const {
+    QString sql = QStringLiteral("SELECT * FROM ") + Inner(m_readSql);
+    QStringList terms;
+    for (const TSortKey& key : ParseSortText(m_sort)) {
+        const int col = FindField(key.field);
+        if (col < 0)
+            throw EEngineError(QStringLiteral("Item cannot be found in the collection corresponding "
+                                              "to the requested name or ordinal: ") +
+                               key.field);
+        // Text in the people's order, as the translator orders it; numbers before texts, NULL first.
+        terms << m_db->Backend().Dialect().QuoteName(m_names[col]) + QStringLiteral(" COLLATE ") +
+                     QLatin1String(kTextCollation) + (key.desc ? QStringLiteral(" DESC") : QString());
+    }
+    if (!terms.isEmpty()) sql += QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
+    return sql;
+}
+
+int TResultSet::ReadRows(IDbStatement& st, Window& into, int maxRows) const {
+    const size_t n = size_t(m_names.size());
+    std::vector<TCell> row;
+    into.rows = 0;
+    into.cells.clear();
+    into.arena.clear();
+    while (into.rows < maxRows && st.Step()) {
+        // A statement may hand over more columns through "*" than it named; the named ones are kept.
+        row.clear();
+        st.ReadRow(row, into.arena);
+        row.resize(n);
+        into.cells.insert(into.cells.end(), row.begin(), row.end());
+        ++into.rows;
+        ++m_rowsRead;
+    }
+    return into.rows;
+}
+
+const TResultSet::Window& TResultSet::WindowOf(int row) const {
+    if (m_scan && row >= m_scan->first && row < m_scan->first + m_scan->rows) return *m_scan;
+    for (const auto& w : m_windows)
+        if (row >= w->first && row < w->first + w->rows) {
+            w->used = ++m_clock;
+            return *w;
+        }
+    std::unique_ptr<Window> w;
+    if (m_windows.size() >= kWindows) {
+        auto oldest = std::min_element(m_windows.begin(), m_windows.end(),
+                                       [](const auto& a, const auto& b) { return a->used < b->used; });
+        w = std::move(*oldest);
+        m_windows.erase(oldest);
+    } else {
+        w = std::make_unique<Window>();
+    }
+    w->first = row - row % kWindowRows;
+    const std::unique_ptr<IDbStatement> st = m_db->Prepare(
+        WindowSql() + QStringLiteral(" LIMIT %1 OFFSET %2").arg(kWindowRows).arg(w->first), false);
+    BindAll(*st, Params);
+    ReadRows(*st, *w, kWindowRows);
+    w->used = ++m_clock;
+    // Rows deleted since the count leave the window short of the row asked for.
+    if (row >= w->first + w->rows)
+        throw EEngineError(QStringLiteral(
+            "Either BOF or EOF is True, or the current record has been deleted. Requested operation "
+            "requires a current record."));
+    m_windows.push_back(std::move(w));
+    return *m_windows.back();
+}
+
+void TResultSet::Scan(const std::function<bool(int row)>& visit) const {
+    if (!m_lazy) {
+        for (int row = 0, n = RecordCount(); row < n; ++row)
+            if (!visit(row)) return;
+        return;
+    }
+    const std::unique_ptr<IDbStatement> st = m_db->Prepare(WindowSql(), false);
+    BindAll(*st, Params);
+    Window w;
+    struct Restore {
+        const Window*& scan;
+        ~Restore() { scan = nullptr; }
+    } restore{m_scan};
+    m_scan = &w;
+    // Up to the count of the Open, so that a walk and the grid agree on the rows.
+    while (w.first < m_count && ReadRows(*st, w, std::min(kWindowRows, m_count - w.first)) > 0) {
+        for (int i = 0; i < w.rows; ++i)
+            if (!visit(w.first + i)) return;
+        w.first += w.rows;
+    }
+}
+
+std::vector<TCurrency> TResultSet::Sums(const std::vector<int>& columns) const {
+    std::vector<int> missing;
+    for (const int col : columns)
+        if (col >= 0 && col < FieldCount() && !m_sums.count(col) &&
+            std::find(missing.begin(), missing.end(), col) == missing.end())
+            missing.push_back(col);
+    if (!missing.empty()) {
+        const std::vector<TCurrency> sums = m_lazy ? EngineSums(missing) : std::vector<TCurrency>();
+        for (size_t i = 0; i < missing.size(); ++i) {
+            TCurrency sum;
+            if (m_lazy) {
+                sum = sums[i];
+            } else {
+                for (int row = 0, n = RecordCount(); row < n; ++row) {
+                    const Cell c = CellAt(row, missing[i]);
+                    if (c.kind == TValueKind::Integer) {
+                        sum += TCurrency::FromUnits(c.value * 10000);
+                    } else if (c.kind == TValueKind::Real) {
+                        sum += TCurrency::FromDouble(CellDouble(c));
+                    } else if (c.kind == TValueKind::Text) {
+                        TCurrency value;
+                        if (TCurrency::TryParse(QString::fromUtf8(c.bytes, int(c.length)), value))
+                            sum += value;
+                    }
+                }
+            }
+            m_sums[missing[i]] = sum;
+        }
+    }
+    std::vector<TCurrency> out;
+    for (const int col : columns) {
+        const auto it = m_sums.find(col);
+        out.push_back(it == m_sums.end() ? TCurrency() : it->second);
+    }
+    return out;
+}
+
+std::vector<TCurrency> TResultSet::EngineSums(const std::vector<int>& columns) const {
+    QStringList terms;
+    for (const int col : columns)
+        terms << QStringLiteral("jet_cursum(%1)").arg(m_db->Backend().Dialect().QuoteName(m_names[col]));
+    const std::unique_ptr<IDbStatement> st =
+        m_db->Prepare(QStringLiteral("SELECT ") + terms.join(QStringLiteral(", ")) +
+                          QStringLiteral(" FROM ") + Inner(m_readSql),
+                      false);
+    BindAll(*st, Params);
+    std::vector<TCurrency> out(columns.size());
+    if (!st->Step()) return out;
+    std::vector<TCell> cells;
+    std::string arena;
+    st->ReadRow(cells, arena);
+    for (size_t i = 0; i < columns.size() && i < cells.size(); ++i)
+        out[i] = TotalOf(cells[i], arena);
+    return out;
+}

@@ -1,0 +1,372 @@
+// Results read as shown: a grid reads the rows it shows, the count, totals and sort come from the engine,
+// and writes, checkpoints and closing go on while such a result is open.
+#include "common/UException.h"
+#include "controls/CardDBGrid.h"
+#include "data/DataSource.h"
+#include "data/MD.h"
+#include "data/TextOrder.h"
+#include "data/sqlite/SqliteBackend.h"
+#include "support/TestFixture.h"
+
+#include <QApplication>
+#include <QScrollBar>
+#include <exception>
+#include <memory>
+
+namespace {
+
+// Counts the rows the back end hands over, whatever statement they come from.
+class TCountingStatement : public IDbStatement {
+public:
+    TCountingStatement(std::unique_ptr<IDbStatement> inner, int64_t& rows)
+        : m_inner(std::move(inner)), m_rows(rows) {}
+    int ParamCount() const override { return m_inner->ParamCount(); }
+    void Bind(int index, const QVariant& value) override { m_inner->Bind(index, value); }
+    void BindText(int index, const QString& text) override { m_inner->BindText(index, text); }
+    void BindInt(int index, int64_t value) override { m_inner->BindInt(index, value); }
+    void BindReal(int index, double value) override { m_inner->BindReal(index, value); }
+    bool Step() override { return m_inner->Step(); }
+    void Reset() override { m_inner->Reset(); }
+    int ColumnCount() const override { return m_inner->ColumnCount(); }
+    QString ColumnName(int column) const override { return m_inner->ColumnName(column); }
+    TFieldKind ColumnKind(int column) const override { return m_inner->ColumnKind(column); }
+    QString ColumnTable(int column) const override { return m_inner->ColumnTable(column); }
+    QString ColumnOrigin(int column) const override { return m_inner->ColumnOrigin(column); }
+    void ReadRow(std::vector<TCell>& cells, std::string& arena) const override {
+        ++m_rows;
+        m_inner->ReadRow(cells, arena);
+    }
+    int64_t RowsChanged() const override { return m_inner->RowsChanged(); }
+
+private:
+    std::unique_ptr<IDbStatement> m_inner;
+    int64_t& m_rows;
+};
+
+class TCountingBackend : public IDbBackend {
+public:
+    TCountingBackend() : m_inner(MakeSqliteBackend()) {}
+    int64_t rows = 0;
+
+    void Open(const QString& l, const QString& p, bool c) override { m_inner->Open(l, p, c); }
+    void OpenForReading(const QString& l, const QString& p) override { m_inner->OpenForReading(l, p); }
+    void Close() override { m_inner->Close(); }
+    bool Connected() const override { return m_inner->Connected(); }
+    QString Location() const override { return m_inner->Location(); }
+    std::unique_ptr<IDbStatement> Prepare(const QString& sql) override {
+        return std::make_unique<TCountingStatement>(m_inner->Prepare(sql), rows);
+    }
+    void Begin() override { m_inner->Begin(); }
+    void Commit() override { m_inner->Commit(); }
+    void Rollback() override { m_inner->Rollback(); }
+    bool InTransaction() const override { return m_inner->InTransaction(); }
+    const ISqlDialect& Dialect() const override { return m_inner->Dialect(); }
+    ICatalog& Catalog() override { return m_inner->Catalog(); }
+    int BulkInsert(const QString& t, const QStringList& c,
+                   const std::function<bool(QVariantList& row)>& next) override {
+        return m_inner->BulkInsert(t, c, next);
+    }
+    void CheckUnchanged() override { m_inner->CheckUnchanged(); }
+    bool Lost() const override { return m_inner->Lost(); }
+    QString RescueFile() const override { return m_inner->RescueFile(); }
+    void AcceptAsIs() override { m_inner->AcceptAsIs(); }
+    void Checkpoint() override { m_inner->Checkpoint(); }
+    void CompactInto(const QString& d) override { m_inner->CompactInto(d); }
+    void BackupTo(const QString& d, const QString& p) override { m_inner->BackupTo(d, p); }
+    uint64_t ChangeStamp() override { return m_inner->ChangeStamp(); }
+    bool TryExclusive() override { return m_inner->TryExclusive(); }
+    void EndExclusive() override { m_inner->EndExclusive(); }
+    bool ChangedElsewhere() override { return m_inner->ChangedElsewhere(); }
+    [[noreturn]] void Fail() const override {
+        m_inner->Fail();
+        std::terminate(); // Fail throws; the compiler cannot see it through the interface
+    }
+
+private:
+    std::unique_ptr<IDbBackend> m_inner;
+};
+
+class LazyRowsTest : public TDataFileTest {
+protected:
+    // n goods "c0001".., their names and stocks from the tables given, cycled.
+    void AddGoods(int n, const QStringList& names, const QStringList& stocks) {
+        QStringList batch;
+        for (int i = 0; i < n; ++i) {
+            const QString stock = stocks.isEmpty() ? QStringLiteral("0") : stocks[i % stocks.size()];
+            batch << QStringLiteral("insert into Customer (GUID,商品编号,商品名称,库存,备注) values "
+                                    "('g%1','c%2','%3',%4,'%5')")
+                         .arg(i)
+                         .arg(i, 4, 10, QLatin1Char('0'))
+                         .arg(QuotedSql(names[i % names.size()]), stock,
+                              stocks.isEmpty() ? QString() : stock);
+        }
+        ExecSql(batch.join(QLatin1String(BatchSeparator)));
+    }
+    // The same file through a connection that counts the rows it hands over.
+    std::unique_ptr<TDatabase> CountingConnection() {
+        gDbAccess->Connection->Close();
+        auto backend = std::make_unique<TCountingBackend>();
+        counter = backend.get();
+        auto db = std::make_unique<TDatabase>(std::move(backend));
+        db->Open(DataFile(), DatabasePassword());
+        return db;
+    }
+    static QStringList Column(const TResultSet& rs, int column) {
+        QStringList out;
+        for (int r = 0; r < rs.RecordCount(); ++r)
+            out << rs.Text(r, column);
+        return out;
+    }
+    // The exact sum of decimal texts, as a person adds them.
+    static QString ExactSum(const QStringList& values) {
+        int64_t units = 0;
+        for (const QString& v : values) {
+            if (v == QLatin1String("NULL")) continue;
+            const bool negative = v.startsWith(QLatin1Char('-'));
+            const QString digits = negative ? v.mid(1) : v;
+            const QString whole = digits.section(QLatin1Char('.'), 0, 0);
+            const QString frac = digits.section(QLatin1Char('.'), 1).leftJustified(4, QLatin1Char('0'));
+            const int64_t u = whole.toLongLong() * 10000 + frac.toLongLong();
+            units += negative ? -u : u;
+        }
+        return TCurrency::FromUnits(units).ToString();
+    }
+
+    TCountingBackend* counter = nullptr;
+};
+
+TEST_F(LazyRowsTest, AGridReadsTheRowsItShowsAndMoreWhenScrolled) {
+    AddGoods(1000, {QStringLiteral("螺丝")}, {});
+    std::unique_ptr<TDatabase> db = CountingConnection();
+    TResultSet rs(db.get());
+    rs.ReadAsShown = true;
+    TDataSource source;
+    source.SetDataSet(&rs);
+    TCardDBGrid grid;
+    grid.resize(640, 400);
+    grid.SetDataSource(&source);
+    rs.Open(QStringLiteral("select 商品编号, 商品名称 from Customer order by 商品编号"));
+    grid.FitColumnWidths();
+    grid.show();
+    QApplication::processEvents();
+    grid.viewport()->grab();
+    EXPECT_EQ(rs.RecordCount(), 1000);
+    EXPECT_EQ(grid.model()->rowCount(), 1000);
+    EXPECT_EQ(grid.model()->index(0, 0).data().toString(), QStringLiteral("c0000"));
+    // The first rows (the fitted 50 and the shown ones among them) and the count's one row.
+    const int64_t shown = counter->rows;
+    EXPECT_GE(shown, 51);
+    EXPECT_LE(shown, 1 + 257);
+    EXPECT_EQ(rs.RowsRead(), shown - 1);
+
+    grid.scrollTo(grid.model()->index(700, 0), QAbstractItemView::PositionAtTop);
+    QApplication::processEvents();
+    grid.viewport()->grab();
+    EXPECT_EQ(grid.model()->index(700, 0).data().toString(), QStringLiteral("c0700"));
+    EXPECT_GT(counter->rows, shown);
+    EXPECT_LE(counter->rows, shown + 3 * 100);
+
+    // Back at the top, nothing visible was forgotten and the walk from the start reads whole.
+    EXPECT_EQ(grid.model()->index(1, 0).data().toString(), QStringLiteral("c0001"));
+    int walked = 0;
+    rs.Scan([&](int r) {
+        EXPECT_EQ(rs.Text(r, 0), QStringLiteral("c%1").arg(r, 4, 10, QLatin1Char('0')));
+        ++walked;
+        return true;
+    });
+    EXPECT_EQ(walked, 1000);
+    grid.SetDataSource(nullptr);
+}
+
+TEST_F(LazyRowsTest, CountAndTotalsAreTheEnginesAndExact) {
+    // Decimals that binary floating point does not hold, negatives and empty cells.
+    const QStringList stocks = {QStringLiteral("0.1"),     QStringLiteral("0.2"),
+                                QStringLiteral("NULL"),    QStringLiteral("-0.3"),
+                                QStringLiteral("0.7"),     QStringLiteral("1234567.89"),
+                                QStringLiteral("-1.0001"), QStringLiteral("3")};
+    const int n = 997;
+    AddGoods(n, {QStringLiteral("a")}, stocks);
+    QStringList all;
+    for (int i = 0; i < n; ++i)
+        all << stocks[i % stocks.size()];
+    const QString expected = ExactSum(all);
+
+    TResultSet& rs = *gDbAccess->GridData;
+    rs.TotalFields = {QStringLiteral("库存")};
+    rs.Open(QStringLiteral("select 商品编号, 库存, 备注 from Customer"));
+    rs.TotalFields.clear();
+    EXPECT_EQ(rs.RecordCount(), n);
+    // Computed with the count (库存, a number) and asked afterwards (备注, the same values as text).
+    EXPECT_EQ(rs.Sum(1).ToString(), expected);
+    EXPECT_EQ(rs.Sum(2).ToString(), expected);
+    // Nothing but the first window was read for them.
+    EXPECT_LE(rs.RowsRead(), 257);
+    // The same as the rows held in memory add up to.
+    TResultSet held(gDbAccess->Connection);
+    held.Open(rs.CommandText);
+    EXPECT_EQ(held.Sum(1).ToString(), expected);
+    EXPECT_EQ(held.Sum(2).ToString(), expected);
+
+    rs.Open(QStringLiteral("select 商品编号, 库存 from Customer where 1=0"));
+    EXPECT_EQ(rs.RecordCount(), 0);
+    EXPECT_EQ(rs.Sum(1).ToString(), QStringLiteral("0"));
+    EXPECT_TRUE(rs.Eof());
+}
+
+struct TSortCase {
+    const char* sort;
+    int column; // the column whose texts the order shows
+};
+
+class LazySortTest : public LazyRowsTest, public ::testing::WithParamInterface<TSortCase> {};
+
+TEST_P(LazySortTest, TheEngineSortsAsTheRowsHeldInMemoryDo) {
+    const QStringList names = {QStringLiteral("张三"),   QStringLiteral("阿布"), QStringLiteral("apple"),
+                               QStringLiteral("Banana"), QStringLiteral("赵四"), QStringLiteral("10"),
+                               QStringLiteral("9"),      QStringLiteral("")};
+    AddGoods(90, names,
+             {QStringLiteral("2.5"), QStringLiteral("-1"), QStringLiteral("NULL"), QStringLiteral("10"),
+              QStringLiteral("0.25")});
+    // Movements of each goods with its stock as quantity, on a few days, some without a date.
+    // A movement of each goods with its stock as quantity, on a few days (45352 is 2024-03-01), some without
+    // a date.
+    ExecSql(
+        QStringLiteral("insert into StorIn (GUID,SL,CreateDate) select GUID,库存,45352.25 from Customer"));
+    ExecSql(
+        QStringLiteral("update StorIn set CreateDate=CreateDate+(ID-7*int(ID/7)) where ID-6*int(ID/6)<>2"));
+    ExecSql(QStringLiteral("update StorIn set CreateDate=null where ID-6*int(ID/6)=2"));
+    const QString sql =
+        QStringLiteral("select b.商品编号, b.商品名称, a.SL, a.CreateDate, b.商品名称 & a.SL as 合 "
+                       "from StorIn a, Customer b where a.GUID=b.GUID");
+    TResultSet& lazy = *gDbAccess->GridData;
+    lazy.Open(sql);
+    lazy.SetSort(QString::fromUtf8(GetParam().sort));
+    TResultSet held(gDbAccess->Connection);
+    held.Open(sql);
+    held.SetSort(QString::fromUtf8(GetParam().sort));
+    ASSERT_EQ(lazy.RecordCount(), 90);
+    EXPECT_EQ(Column(lazy, GetParam().column), Column(held, GetParam().column));
+    // Every row once: the windows of one order neither repeat nor lose rows.
+    QStringList codes = Column(lazy, 0);
+    codes.removeDuplicates();
+    EXPECT_EQ(codes.size(), 90);
+}
+
+INSTANTIATE_TEST_SUITE_P(Columns, LazySortTest,
+                         ::testing::Values(TSortCase{"商品名称", 1}, TSortCase{"商品名称 DESC", 1},
+                                           TSortCase{"SL", 2}, TSortCase{"SL DESC", 2},
+                                           TSortCase{"CreateDate", 3}, TSortCase{"合 DESC", 4},
+                                           TSortCase{"SL DESC, 商品名称", 1}));
+
+TEST_F(LazyRowsTest, WritesCommitsAndCheckpointsGoOnWhileAResultIsOpen) {
+    AddGoods(600, {QStringLiteral("a")}, {QStringLiteral("1")});
+    TResultSet& rs = *gDbAccess->GridData;
+    rs.Open(QStringLiteral("select 商品编号, 库存 from Customer order by 商品编号"));
+    ASSERT_EQ(rs.Text(0, 1), QStringLiteral("1"));
+    ASSERT_EQ(rs.Text(300, 0), QStringLiteral("c0300"));
+    rs.Last();
+    ASSERT_EQ(rs.FieldByName(QStringLiteral("商品编号")).AsString(), QStringLiteral("c0599"));
+
+    ExecSql(QStringLiteral("update Customer set 库存=5 where 商品编号='c0599'"));
+    gDbAccess->Connection->BeginTrans();
+    gDbAccess->Connection->Execute(QStringLiteral("update Customer set 库存=7 where 商品编号='c0400'"));
+    gDbAccess->Connection->CommitTrans();
+    EXPECT_NO_THROW(gDbAccess->Connection->Checkpoint());
+    // The write is kept: another connection sees it, and so do the windows read after it.
+    EXPECT_EQ(QueryInt(QStringLiteral("select 库存 from Customer where 商品编号='c0400'")), 7);
+    EXPECT_EQ(rs.Text(400, 1), QStringLiteral("7"));
+    rs.Requery();
+    EXPECT_EQ(rs.Sum(1).ToString(), QStringLiteral("610"));
+    TResultSet beside(gDbAccess->Connection);
+    beside.Open(QStringLiteral("select count(*) from Customer where 库存>1"));
+    EXPECT_EQ(beside.Text(0, 0), QStringLiteral("2"));
+}
+
+TEST_F(LazyRowsTest, ClosingTheConnectionClosesOpenResults) {
+    AddGoods(200, {QStringLiteral("a")}, {});
+    TCardDBGrid grid;
+    gDbAccess->OpenGrid(QStringLiteral("select 商品编号 from Customer"), &grid);
+    TResultSet& rs = *gDbAccess->GridData;
+    ASSERT_EQ(rs.RecordCount(), 200);
+    rs.MoveTo(150);
+    ASSERT_EQ(rs.Fields(0).AsString(), QStringLiteral("c0150"));
+    gDbAccess->Connection->Close();
+    EXPECT_FALSE(rs.Active());
+    EXPECT_EQ(rs.RecordCount(), 0);
+    EXPECT_EQ(grid.model()->rowCount(), 0);
+    EXPECT_THROW(rs.Fields(0).AsString(), EEngineError);
+    gDbAccess->Connect();
+    ASSERT_TRUE(gDbAccess->Connection->Connected());
+    rs.Requery();
+    EXPECT_EQ(grid.model()->rowCount(), 200);
+    EXPECT_EQ(grid.model()->index(199, 0).data().toString(), QStringLiteral("c0199"));
+}
+
+TEST_F(LazyRowsTest, TheChangeStampMovesOnlyWithWrites) {
+    AddGoods(3, {QStringLiteral("a")}, {});
+    TDatabase& db = *gDbAccess->Connection;
+    const uint64_t first = db.ChangeStamp();
+    TResultSet& rs = *gDbAccess->GridData;
+    rs.Open(QStringLiteral("select 商品编号 from Customer"));
+    EXPECT_EQ(QueryInt(QStringLiteral("select count(*) from Customer")), 3);
+    EXPECT_EQ(db.ChangeStamp(), first);
+    ExecSql(QStringLiteral("update Customer set 库存=1"));
+    const uint64_t written = db.ChangeStamp();
+    EXPECT_NE(written, first);
+    EXPECT_EQ(db.ChangeStamp(), written);
+    // A reader beside it keeps its stamp while nothing changes; a new connection gives a new one.
+    {
+        TDatabase other;
+        other.OpenForReading(DataFile(), DatabasePassword());
+        EXPECT_EQ(other.ChangeStamp(), other.ChangeStamp());
+    }
+    gDbAccess->Connection->Close();
+    gDbAccess->Connect();
+    EXPECT_NE(db.ChangeStamp(), written);
+}
+
+TEST_F(LazyRowsTest, AShortResultIsReadInOnePassAndHeld) {
+    AddGoods(300, {QStringLiteral("a")}, {});
+    std::unique_ptr<TDatabase> db = CountingConnection();
+    TResultSet rs(db.get());
+    rs.ReadAsShown = true;
+    rs.Open(QStringLiteral("select 商品编号 from Customer where 商品编号 like 'c01%'"));
+    EXPECT_EQ(rs.RecordCount(), 100);
+    // The rows themselves and no count.
+    EXPECT_EQ(counter->rows, 100);
+    EXPECT_EQ(rs.Text(99, 0), QStringLiteral("c0199"));
+    rs.SetSort(QStringLiteral("商品编号 DESC"));
+    EXPECT_EQ(rs.Text(0, 0), QStringLiteral("c0199"));
+    EXPECT_EQ(counter->rows, 100);
+}
+
+TEST_F(LazyRowsTest, RowsDeletedSinceTheCountShowEmptyInThePaintedGrid) {
+    AddGoods(600, {QStringLiteral("a")}, {});
+    TCardDBGrid grid;
+    grid.resize(640, 400);
+    gDbAccess->OpenGrid(QStringLiteral("select 商品编号 from Customer order by 商品编号"), &grid);
+    grid.SetRowMark([&](int row) { return gDbAccess->GridData->Text(row, 0).isEmpty(); });
+    ExecSql(QStringLiteral("delete from Customer where 商品编号>='c0300'"));
+    grid.show();
+    grid.scrollTo(grid.model()->index(550, 0), QAbstractItemView::PositionAtTop);
+    QApplication::processEvents();
+    grid.viewport()->grab();
+    EXPECT_EQ(grid.model()->rowCount(), 600);
+    EXPECT_EQ(grid.model()->index(550, 0).data().toString(), QString());
+    EXPECT_FALSE(grid.RowMarked(550));
+    EXPECT_THROW(gDbAccess->GridData->Text(550, 0), EEngineError);
+    // A run again shows what is there now.
+    gDbAccess->RefreshGrid();
+    EXPECT_EQ(grid.model()->rowCount(), 300);
+    grid.SetRowMark({});
+}
+
+TEST_F(LazyRowsTest, RowsReadAsShownAreNotUpdatable) {
+    AddGoods(3, {QStringLiteral("a")}, {});
+    TResultSet& rs = *gDbAccess->GridData;
+    rs.Open(QStringLiteral("select 商品编号 from Customer"));
+    EXPECT_THROW(rs.Append(), EEngineError);
+    EXPECT_THROW(rs.Edit(), EEngineError);
+}
+
+} // namespace
