@@ -4,6 +4,7 @@
 #include "common/UntPublic.h"
 #include "data/BatchText.h"
 #include "data/DataFileSafety.h"
+#include "data/pg/PgBackend.h"
 #include "data/sqlite/DataFileCopy.h"
 
 #include <QFile>
@@ -88,9 +89,25 @@ QString TDbAccess::DataFilePath() {
     return AppDir() + QStringLiteral("bookkeep.dat");
 }
 
+namespace {
+QString g_databaseLocation;
+} // namespace
+
+void SetDatabaseLocation(const QString& location) {
+    g_databaseLocation = location;
+}
+
+QString DatabaseLocation() {
+    return g_databaseLocation.isEmpty() ? TDbAccess::DataFilePath() : g_databaseLocation;
+}
+
+void RestoreServerData(const QString& location, const QString& srcFile) {
+    RestoreServerDatabase(location, DatabasePassword(), srcFile, DatabasePassword());
+}
+
 void TDbAccess::Connect() {
     try {
-        Connection->Open(DataFilePath(), DatabasePassword());
+        Connection->Open(DatabaseLocation(), DatabasePassword());
     } catch (const EAppError& e) {
         Connection->Close();
         ShowErrorDetail(QStringLiteral("数据库连接失败！"), e.Message(), QString());
@@ -197,6 +214,26 @@ void TDbAccess::Backup(const QString& destFile) {
 
 void TDbAccess::Restore(const QString& srcFile, const std::function<void()>& beforeReplace,
                         const QString& dataFile) {
+    const QString location =
+        Connection->Connected() ? Connection->Path() : (dataFile.isEmpty() ? DatabaseLocation() : dataFile);
+    if (IsServerDatabase(location)) {
+        // The server's rows are replaced in one transaction; the connection stays.
+        try {
+            if (beforeReplace) beforeReplace();
+            const bool wasConnected = Connection->Connected();
+            Connection->Close();
+            try {
+                RestoreServerData(location, srcFile);
+            } catch (...) {
+                if (wasConnected) Connection->Open(location, DatabasePassword());
+                throw;
+            }
+            Connection->Open(location, DatabasePassword());
+        } catch (const EAppError& e) {
+            throw EDBException(e.Message(), kRestoreError, QString());
+        }
+        return;
+    }
     // A link to the data file stays a link: the file it leads to is replaced.
     const QString target = ResolvedPath(
         Connection->Connected() ? Connection->Path() : (dataFile.isEmpty() ? DataFilePath() : dataFile));
