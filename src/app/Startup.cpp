@@ -104,17 +104,19 @@ int RunApplication() {
     PrepareAppDir(CurrentAppDirFacts()); // an installed program's first start makes its data file
     // A second program on the same data file would overwrite the first one's work: it ends before it opens
     // the file. Without a data file there is nothing to lock and the connection reports the missing file.
-    const QString dataFile = TDbAccess::DataFilePath();
-    if (QFileInfo::exists(dataFile) && !LockDataFile(dataFile)) {
+    // A server database is shared by design: there is no file to lock.
+    const bool server = IsServerDatabase(DatabaseLocation());
+    const QString dataFile = server ? QString() : DatabaseLocation();
+    if (!server && QFileInfo::exists(dataFile) && !LockDataFile(dataFile)) {
         ShowError(DataFileInUseText());
         return 0;
     }
     if (!gDbAccess) gDbAccess = new TDbAccess;
     // What killed runs of compaction, restore and backup left beside the file, and logs past keeping.
-    RemoveLeftovers(QFileInfo(ResolvedPath(dataFile)).absolutePath());
+    if (!server) RemoveLeftovers(QFileInfo(ResolvedPath(dataFile)).absolutePath());
     RemoveOldLogs();
     gDbAccess->Connect();
-    if (!gDbAccess->Connection->Connected()) OfferRestoreOfDamagedFile(dataFile);
+    if (!server && !gDbAccess->Connection->Connected()) OfferRestoreOfDamagedFile(dataFile);
 
     int rc = 0;
     if (gDbAccess->Connection->Connected()) {

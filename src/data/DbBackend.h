@@ -57,6 +57,8 @@ public:
     virtual ~ICatalog() = default;
     // Whether table (named as a statement names it) has column; false for what is no table.
     virtual bool HasColumn(const QString& table, const QString& column) = 0;
+    // Whether the column holds date-times (day numbers); asked only by dialects with DateValueFunction.
+    virtual bool IsDateColumn(const QString&, const QString&) { return false; }
 };
 
 // How a back end's SQL differs where the translator writes it.
@@ -94,6 +96,9 @@ public:
     // A column's type in "alter table ... add" and a type in cast(... as type), as written in Jet.
     virtual QString ColumnType(const QString& jetType) const { return jetType; }
     virtual QString CastType(const QString& jetType) const { return jetType; }
+    // The function a value written into a date-time column goes through (a date text becomes its day
+    // number), where the back end's columns do not do that themselves; empty: they do.
+    virtual QString DateValueFunction() const { return {}; }
 };
 
 // A connection to one database.

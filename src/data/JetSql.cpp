@@ -255,6 +255,7 @@ public:
         : t(std::move(toks)), m_dialect(dialect), m_catalog(catalog) {}
 
     QString Run() {
+        if (m_catalog && !m_dialect.DateValueFunction().isEmpty()) WrapDateValues();
         if (m_dialect.NamesSelectItems()) NameSelectItems();
         if (m_dialect.CollatesOrderBy()) RewriteOrderBy();
         RewriteTop();
@@ -318,6 +319,77 @@ private:
             }
         }
         return false;
+    }
+
+    // Values written into date-time columns by "insert into T (...) values (...)" and "update T set c=..."
+    // go through the dialect's date function, so that a date text is stored as its day number.
+    void WrapDateValues() {
+        std::vector<int> sig;
+        for (int i = 0; i < int(t.size()); ++i)
+            if (t[size_t(i)].kind != K::Space) sig.push_back(i);
+        if (sig.size() < 4) return;
+        const auto name = [&](size_t p) {
+            const Tok& tok = t[size_t(sig[p])];
+            return tok.kind == K::Ident || tok.kind == K::Bracket ? tok.raw : QString();
+        };
+        std::vector<std::pair<int, int>> wrap; // [first, last] tokens of a value
+        // the value's extent: up to the next comma or closing ")" at its own depth (or a word in stops)
+        const auto valueEnd = [&](size_t p, std::initializer_list<const char*> stops) {
+            int depth = 0;
+            size_t last = p;
+            for (size_t q = p; q < sig.size(); ++q) {
+                const Tok& tok = t[size_t(sig[q])];
+                if (tok.kind == K::LParen) ++depth;
+                if (tok.kind == K::RParen && depth-- == 0) break;
+                if (depth == 0 && (tok.kind == K::Comma || tok.kind == K::Semicolon)) break;
+                bool stop = false;
+                for (const char* w : stops)
+                    stop = stop || (depth == 0 && Is(tok, w));
+                if (stop) break;
+                last = q;
+            }
+            return last;
+        };
+        if (Is(t[size_t(sig[0])], "insert") && Is(t[size_t(sig[1])], "into")) {
+            const QString table = name(2);
+            if (table.isEmpty() || sig.size() < 5 || t[size_t(sig[3])].kind != K::LParen) return;
+            std::vector<bool> dates;
+            size_t p = 4;
+            for (; p < sig.size() && t[size_t(sig[p])].kind != K::RParen; ++p)
+                if (t[size_t(sig[p])].kind != K::Comma)
+                    dates.push_back(m_catalog->IsDateColumn(table, name(p)));
+            if (std::find(dates.begin(), dates.end(), true) == dates.end()) return;
+            if (++p >= sig.size() || !Is(t[size_t(sig[p])], "values")) return;
+            for (++p; p < sig.size() && t[size_t(sig[p])].kind == K::LParen;) {
+                size_t column = 0;
+                ++p;
+                while (p < sig.size() && t[size_t(sig[p])].kind != K::RParen) {
+                    const size_t last = valueEnd(p, {});
+                    if (column < dates.size() && dates[column]) wrap.emplace_back(sig[p], sig[last]);
+                    ++column;
+                    p = last + 1;
+                    if (p < sig.size() && t[size_t(sig[p])].kind == K::Comma) ++p;
+                }
+                ++p; // ")"
+                if (p < sig.size() && t[size_t(sig[p])].kind == K::Comma) ++p;
+            }
+        } else if (Is(t[size_t(sig[0])], "update") && Is(t[size_t(sig[2])], "set")) {
+            const QString table = name(1);
+            for (size_t p = 3; p + 2 < sig.size();) {
+                const QString column = name(p);
+                if (column.isEmpty() || t[size_t(sig[p + 1])].text != QLatin1String("=")) break;
+                const size_t last = valueEnd(p + 2, {"where"});
+                if (m_catalog->IsDateColumn(table, column)) wrap.emplace_back(sig[p + 2], sig[last]);
+                p = last + 1;
+                if (p >= sig.size() || t[size_t(sig[p])].kind != K::Comma) break;
+                ++p;
+            }
+        }
+        const QString function = m_dialect.DateValueFunction();
+        for (auto it = wrap.rbegin(); it != wrap.rend(); ++it) {
+            t.insert(t.begin() + it->second + 1, {K::Other, QStringLiteral(")")});
+            t.insert(t.begin() + it->first, {K::Other, function + QLatin1Char('(')});
+        }
     }
 
     // Each select item without an alias gets "AS" the name the local data file's engine gives it: a

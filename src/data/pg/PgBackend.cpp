@@ -6,6 +6,7 @@
 #include "data/pg/PgInternal.h"
 
 #include <QCryptographicHash>
+#include <QLocale>
 #include <QTimeZone>
 
 using namespace pg_detail;
@@ -55,6 +56,33 @@ QString NumberedPlaceholders(const QString& sql) {
         } else {
             out += c;
         }
+    }
+    return out;
+}
+
+// The user's short date form as the server's to_date reads it, so that a date text typed that way into a
+// date-time column is read on the server as the program reads it.
+QString ShortDateForServer() {
+    const QString qt = QLocale::system().dateFormat(QLocale::ShortFormat);
+    QString out;
+    for (int i = 0; i < qt.size();) {
+        const QChar c = qt[i];
+        int n = 1;
+        while (i + n < qt.size() && qt[i + n] == c)
+            ++n;
+        if (c == QLatin1Char('y'))
+            out += n >= 4 ? QStringLiteral("YYYY") : QStringLiteral("YY");
+        else if (c == QLatin1Char('M'))
+            out += n >= 4   ? QStringLiteral("FMMonth")
+                   : n == 3 ? QStringLiteral("Mon")
+                            : QStringLiteral("FMMM");
+        else if (c == QLatin1Char('d'))
+            out += n >= 3 ? QStringLiteral("FMDay") : QStringLiteral("FMDD");
+        else if (c == QLatin1Char('\''))
+            n = 1; // quoting marks of the pattern
+        else
+            out += QString(n, c);
+        i += n;
     }
     return out;
 }
@@ -129,8 +157,9 @@ void TPgBackend::Connect(const QString& location) {
     const QString zone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
     Exec(QStringLiteral(
              "SELECT set_config('TimeZone', '%1', false), set_config('lock_timeout', '10s', false), "
-             "set_config('client_min_messages', 'warning', false)")
-             .arg(zone.isEmpty() ? QStringLiteral("UTC") : zone));
+             "set_config('client_min_messages', 'warning', false), set_config('bk.short_date', '%2', false)")
+             .arg(zone.isEmpty() ? QStringLiteral("UTC") : zone,
+                  ShortDateForServer().replace(QLatin1Char('\''), QStringLiteral("''"))));
 }
 
 void TPgBackend::Open(const QString& location, const QString& password, bool checkOnly) {
@@ -143,6 +172,7 @@ void TPgBackend::OpenForReading(const QString& location, const QString& password
 
 void TPgBackend::OpenAs(const QString& location, const QString& password, bool upgrade) {
     Connect(location);
+    m_password = password;
     try {
         const auto single = [&](const char* sql) {
             const TResult r = Exec(sql);
@@ -353,6 +383,6 @@ bool TPgBackend::InTransaction() const {
 }
 
 void TPgBackend::CompactInto(const QString& destPath) {
-    // There is no file of the till's own to compact: a copy is what is asked for.
-    BackupTo(destPath, QString());
+    // There is no file of the till's own to compact (the server does that): a copy is what is asked for.
+    BackupTo(destPath, m_password);
 }

@@ -100,25 +100,34 @@ QString TPgDialect::CastType(const QString& jetType) const {
 
 void TPgCatalog::Forget() {
     m_tables.clear();
-    m_hasColumn.clear();
+    m_columns.clear();
 }
 
 bool TPgCatalog::HasColumn(const QString& table, const QString& column) {
-    if (!m_owner->Connected()) return false;
+    return Column(table, column) > 0;
+}
+
+bool TPgCatalog::IsDateColumn(const QString& table, const QString& column) {
+    return Column(table, column) == 2;
+}
+
+int TPgCatalog::Column(const QString& table, const QString& column) {
+    if (!m_owner->Connected()) return 0;
     const QString key = Folded(table) + QLatin1Char('\x1f') + Folded(column);
-    const auto known = m_hasColumn.constFind(key);
-    if (known != m_hasColumn.constEnd()) return *known;
+    const auto known = m_columns.constFind(key);
+    if (known != m_columns.constEnd()) return *known;
     m_owner->Drain();
     const QByteArray t = Folded(table).toUtf8(), c = Folded(column).toUtf8();
     const char* values[] = {t.constData(), c.constData()};
     TResult r(PQexecParams(m_owner->Connection(),
-                           "SELECT 1 FROM pg_attribute a JOIN pg_class r ON r.oid=a.attrelid "
+                           "SELECT y.typname FROM pg_attribute a JOIN pg_class r ON r.oid=a.attrelid "
+                           "JOIN pg_type y ON y.oid=a.atttypid "
                            "WHERE r.relname=$1 AND a.attname=$2 AND a.attnum>0 AND NOT a.attisdropped "
                            "AND pg_table_is_visible(r.oid)",
                            2, nullptr, values, nullptr, nullptr, 0));
     if (PQresultStatus(r) != PGRES_TUPLES_OK) m_owner->FailWith(r);
-    const bool found = PQntuples(r) > 0;
-    m_hasColumn.insert(key, found);
+    const int found = PQntuples(r) == 0 ? 0 : QByteArray(PQgetvalue(r, 0, 0)) == "jet_datetime" ? 2 : 1;
+    m_columns.insert(key, found);
     return found;
 }
 

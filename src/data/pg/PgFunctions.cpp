@@ -40,7 +40,11 @@ QString pg_detail::PgFunctionsSql() {
                    "IF t ~ '^[-+]?([0-9]+\\.?[0-9]*|\\.[0-9]+)$' THEN RETURN t::double precision; END IF; "
                    "m := regexp_match(t, '^([0-9]{4})[-/.]([0-9]{1,2})[-/.]([0-9]{1,2})(?:[ T]([0-9]{1,2}):"
                    "([0-9]{1,2})(?::([0-9]{1,2}))?)?$'); "
-                   "IF m IS NULL THEN RAISE EXCEPTION 'Data type mismatch in criteria expression.'; END IF; "
+                   "IF m IS NULL THEN BEGIN "
+                   // the user's short date form, as the client told it at connect
+                   "ts := to_timestamp(t, current_setting('bk.short_date'))::timestamp; RETURN jet_days(ts); "
+                   "EXCEPTION WHEN others THEN "
+                   "RAISE EXCEPTION 'Data type mismatch in criteria expression.'; END; END IF; "
                    "BEGIN ts := make_timestamp(m[1]::int, m[2]::int, m[3]::int, coalesce(m[4]::int, 0), "
                    "coalesce(m[5]::int, 0), coalesce(m[6]::int, 0)); "
                    "EXCEPTION WHEN others THEN RAISE EXCEPTION 'Data type mismatch in criteria expression.'; "
@@ -119,5 +123,12 @@ QString pg_detail::PgFunctionsSql() {
     sql += Sql("jet_true(v boolean)", "boolean", "v");
     sql += Sql("jet_true(v double precision)", "boolean", "v <> 0");
     sql += Sql("ifnull(a anycompatible, b anycompatible)", "anycompatible", "coalesce(a, b)");
+    // The kind of a stored value as the local data file names it, for statements written for both.
+    sql += Sql("typeof(v numeric)", "text",
+               "CASE WHEN v IS NULL THEN 'null' WHEN v = trunc(v) THEN 'integer' ELSE 'real' END");
+    sql += Sql("typeof(v double precision)", "text", "CASE WHEN v IS NULL THEN 'null' ELSE 'real' END");
+    for (const char* whole : {"typeof(v smallint)", "typeof(v integer)", "typeof(v bigint)"})
+        sql += Sql(whole, "text", "CASE WHEN v IS NULL THEN 'null' ELSE 'integer' END");
+    sql += Sql("typeof(v text)", "text", "CASE WHEN v IS NULL THEN 'null' ELSE 'text' END");
     return sql;
 }

@@ -96,12 +96,14 @@ public:
     QString Concat(const QString& a, const QString& b) const override;
     QString ColumnType(const QString& jetType) const override;
     QString CastType(const QString& jetType) const override;
+    QString DateValueFunction() const override { return QStringLiteral("jet_cvdate"); }
 };
 
 class TPgCatalog : public ICatalog {
 public:
     explicit TPgCatalog(TPgBackend* owner) : m_owner(owner) {}
     bool HasColumn(const QString& table, const QString& column) override;
+    bool IsDateColumn(const QString& table, const QString& column) override;
     // The kind and names of a column of a table by the server's numbers for them (cached).
     TFieldKind KindOf(Oid table, int column);
     QString TableName(Oid table);
@@ -118,9 +120,10 @@ private:
         std::map<int, TColumn> columns;
     };
     const TTable& Load(Oid table, int column);
+    int Column(const QString& table, const QString& column);
     TPgBackend* m_owner;
     std::unordered_map<Oid, TTable> m_tables;
-    QHash<QString, bool> m_hasColumn;
+    QHash<QString, int> m_columns; // table and column → 0 none, 1 a column, 2 a date-time column
 };
 
 // A connection to a server database of ours. Statements that return no rows inside a transaction are sent
@@ -189,4 +192,5 @@ private:
     QString m_pipelineError; // the first failure among them
     double m_clockSent = -1;
     bool m_inTransaction = false;
+    QString m_password; // a copy into a data file gets the password the database was opened with
 };
