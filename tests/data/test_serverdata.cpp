@@ -5,6 +5,7 @@
 #include "common/UntPublic.h"
 #include "data/JetFunctions.h"
 #include "data/MD.h"
+#include "data/Schema.h"
 #include "support/TestFixture.h"
 
 #include <QDateTime>
@@ -77,7 +78,7 @@ TEST_F(ServerDataTest, LikeAndIifMeanWhatTheyMeanOnTheDataFile) {
     for (const auto& c : cases)
         EXPECT_EQ(
             QueryInt(
-                QStringLiteral("select count(*) from Customer where %1").arg(QLatin1String(c.condition))),
+                QStringLiteral("select count(*) from Customer where %1").arg(QString::fromUtf8(c.condition))),
             c.count)
             << c.condition;
     ExecSql(QStringLiteral(

@@ -53,6 +53,8 @@ QString NumberedPlaceholders(const QString& sql) {
             i = stop;
         } else if (c == QLatin1Char('?')) {
             out += QLatin1Char('$') + QString::number(++n);
+            // A negated value has no type the server could take from its context: it is a number.
+            if (i > 0 && sql[i - 1] == QLatin1Char('-')) out += QStringLiteral("::numeric");
         } else {
             out += c;
         }

@@ -60,7 +60,7 @@ QVariant ValueOf(const PGresult* r, int row, int column) {
     case kFloat8:
         return QVariant(QByteArray(text, length).toDouble());
     case kBool:
-        return QVariant(qlonglong(text[0] == 't' ? -1 : 0));
+        return QVariant(qlonglong(text[0] == 't' ? 1 : 0));
     case kBytea: {
         size_t size = 0;
         unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &size);
@@ -192,8 +192,13 @@ int TPgBackend::BulkInsert(const QString& table, const QStringList& columns,
     QStringList names;
     for (const QString& c : columns)
         names << m_dialect.QuoteName(c);
-    Exec(QStringLiteral("COPY %1 (%2) FROM STDIN")
-             .arg(m_dialect.QuoteName(table), names.join(QLatin1Char(','))));
+    Drain();
+    {
+        const QString copy = QStringLiteral("COPY %1 (%2) FROM STDIN")
+                                 .arg(m_dialect.QuoteName(table), names.join(QLatin1Char(',')));
+        TResult started(PQexec(m_conn, copy.toUtf8().constData()));
+        if (PQresultStatus(started) != PGRES_COPY_IN) FailWith(started);
+    }
     int count = 0;
     QByteArray buffer;
     QVariantList row;

@@ -184,7 +184,7 @@ void TPgStatement::ReadRow(std::vector<TCell>& cells, std::string& arena) const 
             break;
         case kBool:
             c.kind = TValueKind::Integer;
-            c.value = text[0] == 't' ? -1 : 0;
+            c.value = text[0] == 't' ? 1 : 0; // a comparison's result, as the data file gives it
             done = true;
             break;
         case kBytea: {
