@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QUuid>
 #include <charconv>
 #include <cstring>
 
@@ -237,9 +236,10 @@ int TPgBackend::BulkInsert(const QString& table, const QStringList& columns,
 
 void TPgBackend::BackupTo(const QString& destPath, const QString& password) {
     if (!m_conn) Fail();
-    const QString folder = QFileInfo(destPath).absolutePath();
-    const QString temp = folder + QStringLiteral("/~BK") +
-                         QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral(".tmp");
+    // The rows are written into a data file of this copy's own first; the backup is then copied from it.
+    QTemporaryDir work;
+    if (!work.isValid()) throw EEngineError(QStringLiteral("无法建立临时文件夹。"));
+    const QString temp = work.filePath(QStringLiteral("copy.dat"));
     // One consistent picture of the database while other tills keep booking.
     const bool own = !m_inTransaction;
     if (own) Exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
@@ -284,10 +284,14 @@ void TPgBackend::BackupTo(const QString& destPath, const QString& password) {
                 Exec("CLOSE bk_copy");
             }
             file->Commit();
+            // Out of the log mode, so that the copy below may read it without side files.
+            file->Prepare(QStringLiteral("PRAGMA journal_mode=DELETE"))->Step();
             file->Close();
         }
-        VerifyDataFile(temp, password);
-        ReplaceFile(temp, destPath);
+        // Then the copy every backup is: a plain single file, checked, renamed over destPath.
+        CopyDatabaseFileTo(temp, destPath, password);
+        QFile::remove(temp);
+        RemoveDataFileSideFiles(temp);
     } catch (...) {
         QFile::remove(temp);
         RemoveDataFileSideFiles(temp);
