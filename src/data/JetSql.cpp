@@ -680,7 +680,10 @@ private:
         if ((tok.kind == K::Ident && !IsKeyword(tok)) || tok.kind == K::Bracket ||
             (tok.kind == K::Ident && (Is(tok, "left") || Is(tok, "right")))) {
             int j = NextSig(i + 1, end);
-            if (tok.kind == K::Ident && j < end && t[size_t(j)].kind == K::LParen) {
+            // "insert into T(columns)": a table, not a call
+            const int prev = PrevSig(i);
+            const bool table = prev >= 0 && Is(t[size_t(prev)], "into");
+            if (tok.kind == K::Ident && !table && j < end && t[size_t(j)].kind == K::LParen) {
                 const int close = MatchParen(j);
                 const QString mapped = FunctionMap().value(tok.text.toLower(), tok.text);
                 if (mapped == QLatin1String("iif"))

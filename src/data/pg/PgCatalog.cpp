@@ -46,7 +46,7 @@ bool TPgDialect::IsReservedWord(const QString&) const {
 }
 
 QString TPgDialect::QuoteName(const QString& name) const {
-    return Quoted(Folded(name));
+    return Quoted(m_catalog ? m_catalog->Canonical(name) : name);
 }
 
 QString TPgDialect::BareName(const QString& name) const {
@@ -101,6 +101,27 @@ QString TPgDialect::CastType(const QString& jetType) const {
 void TPgCatalog::Forget() {
     m_tables.clear();
     m_columns.clear();
+    m_names.clear();
+    m_namesLoaded = false;
+}
+
+QString TPgCatalog::Canonical(const QString& name) {
+    if (!m_namesLoaded && m_owner->Connected()) {
+        m_owner->Drain();
+        TResult r(
+            PQexec(m_owner->Connection(),
+                   "SELECT c.relname FROM pg_class c WHERE c.relnamespace=current_schema()::regnamespace "
+                   "AND c.relkind IN ('r','v') UNION SELECT a.attname FROM pg_attribute a JOIN pg_class c "
+                   "ON c.oid=a.attrelid WHERE c.relnamespace=current_schema()::regnamespace AND "
+                   "c.relkind IN ('r','v') AND a.attnum>0 AND NOT a.attisdropped"));
+        if (PQresultStatus(r) != PGRES_TUPLES_OK) m_owner->FailWith(r);
+        for (int i = 0; i < PQntuples(r); ++i) {
+            const QString spelled = QString::fromUtf8(PQgetvalue(r, i, 0));
+            m_names.insert(Folded(spelled), spelled);
+        }
+        m_namesLoaded = true;
+    }
+    return m_names.value(Folded(name), name);
 }
 
 bool TPgCatalog::HasColumn(const QString& table, const QString& column) {
@@ -122,7 +143,8 @@ int TPgCatalog::Column(const QString& table, const QString& column) {
     TResult r(PQexecParams(m_owner->Connection(),
                            "SELECT y.typname FROM pg_attribute a JOIN pg_class r ON r.oid=a.attrelid "
                            "JOIN pg_type y ON y.oid=a.atttypid "
-                           "WHERE r.relname=$1 AND a.attname=$2 AND a.attnum>0 AND NOT a.attisdropped "
+                           "WHERE lower(r.relname)=$1 AND lower(a.attname)=$2 AND a.attnum>0 AND NOT "
+                           "a.attisdropped "
                            "AND pg_table_is_visible(r.oid)",
                            2, nullptr, values, nullptr, nullptr, 0));
     if (PQresultStatus(r) != PGRES_TUPLES_OK) m_owner->FailWith(r);

@@ -305,7 +305,7 @@ void CreateServerDatabase(const QString& location, const QString& password) {
     TPgBackend db;
     db.SetConnection(location);
     const TResult has =
-        db.Exec("SELECT to_regclass('bkmeta') IS NOT NULL OR to_regclass('customer') IS NOT NULL");
+        db.Exec("SELECT to_regclass('bkmeta') IS NOT NULL OR to_regclass('\"Customer\"') IS NOT NULL");
     if (QByteArray(PQgetvalue(has, 0, 0)) == "t")
         throw EEngineError(
             QStringLiteral("数据库中已有本程序的数据。（Database already exists: '%1'.）").arg(location));

@@ -81,8 +81,11 @@ private:
     int m_row = -1;
 };
 
+class TPgCatalog;
+
 class TPgDialect : public ISqlDialect {
 public:
+    explicit TPgDialect(TPgCatalog* catalog) : m_catalog(catalog) {}
     bool IsReservedWord(const QString& word) const override;
     QString QuoteName(const QString& name) const override;
     QString RowLocator() const override { return QStringLiteral("ctid"); }
@@ -97,6 +100,9 @@ public:
     QString ColumnType(const QString& jetType) const override;
     QString CastType(const QString& jetType) const override;
     QString DateValueFunction() const override { return QStringLiteral("jet_cvdate"); }
+
+private:
+    TPgCatalog* m_catalog;
 };
 
 class TPgCatalog : public ICatalog {
@@ -109,6 +115,9 @@ public:
     QString TableName(Oid table);
     QString ColumnName(Oid table, int column);
     void Forget();
+    // A table's or column's name as the database spells it (the program's statements write it in any letter
+    // case, as the data file reads it); a name the database does not have stays as written.
+    QString Canonical(const QString& name);
 
 private:
     struct TColumn {
@@ -123,7 +132,9 @@ private:
     int Column(const QString& table, const QString& column);
     TPgBackend* m_owner;
     std::unordered_map<Oid, TTable> m_tables;
-    QHash<QString, int> m_columns; // table and column → 0 none, 1 a column, 2 a date-time column
+    QHash<QString, int> m_columns;   // table and column → 0 none, 1 a column, 2 a date-time column
+    QHash<QString, QString> m_names; // lower case → as the database spells it
+    bool m_namesLoaded = false;
 };
 
 // A connection to a server database of ours. Statements that return no rows inside a transaction are sent
@@ -184,8 +195,8 @@ private:
 
     PGconn* m_conn = nullptr;
     QString m_location;
-    TPgDialect m_dialect;
     TPgCatalog m_catalog{this};
+    TPgDialect m_dialect{&m_catalog};
     std::unordered_map<QString, std::shared_ptr<TPgPrepared>> m_prepared;
     int m_nextName = 0;
     int m_queued = 0;        // statements sent in pipeline mode whose answers are not read yet
