@@ -120,8 +120,8 @@ TEST_F(BatchShapeTest, AFailingStatementOfACachedShapeRollsBackTheWholeBatch) {
     if (TestingOnServer()) {
         RunEngineSql(QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS "
                                     "$$BEGIN RAISE EXCEPTION 'refused'; END$$"));
-        RunEngineSql(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON customer FOR EACH ROW WHEN "
-                                    "(NEW.guid='G3') EXECUTE FUNCTION refuse()"));
+        RunEngineSql(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON \"Customer\" FOR EACH ROW WHEN "
+                                    "(NEW.\"GUID\"='G3') EXECUTE FUNCTION refuse()"));
     } else {
         RunEngineSql(
             QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Customer WHEN NEW.GUID='G3' BEGIN "

@@ -256,6 +256,7 @@ TEST_F(DataMaintTest, ClearingRemovesGoodsFilesAndGroupsOnly) {
 }
 
 TEST_F(DataMaintTest, ClearingIsAllOrNothing) {
+    SKIP_ON_SERVER("the refusal is an SQLite trigger");
     Fill();
     // A trigger that refuses the last delete makes the whole batch fail.
     ExecSql(QStringLiteral("insert into CustomerType(SelfIndex,ParentIndex,TypeName) values (9,0,'锁')"));

@@ -50,6 +50,10 @@ QString TPgDialect::QuoteName(const QString& name) const {
 }
 
 QString TPgDialect::BareName(const QString& name) const {
+    // The data file's own row number: here the row's place, which keeps the order rows were written in.
+    if (name.compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0 &&
+        Folded(QuoteName(name)) == QLatin1String("\"rowid\""))
+        return QStringLiteral("ctid");
     return IsServerWord(name) ? name : QuoteName(name);
 }
 
