@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 const char* const BatchSeparator = "@#@";
 TDbAccess* gDbAccess = nullptr;
@@ -217,13 +218,22 @@ void TDbAccess::Restore(const QString& srcFile, const std::function<void()>& bef
     const QString location =
         Connection->Connected() ? Connection->Path() : (dataFile.isEmpty() ? DatabaseLocation() : dataFile);
     if (IsServerDatabase(location)) {
-        // The server's rows are replaced in one transaction; the connection stays.
+        // The chosen file is checked first, as for a data file: one that is not ours is refused before
+        // anything changes. Then the safety copy, then the server's rows are replaced in one transaction.
+        QTemporaryDir stage;
+        const QString staged = stage.filePath(QStringLiteral("restore.dat"));
         try {
-            if (beforeReplace) beforeReplace();
+            if (!stage.isValid()) throw EAppError(QStringLiteral("无法建立临时文件夹。"));
+            CopyDatabaseFileTo(srcFile, staged, DatabasePassword());
+        } catch (const EAppError& e) {
+            throw EDBException(e.Message(), kRestoreError, QString());
+        }
+        if (beforeReplace) beforeReplace();
+        try {
             const bool wasConnected = Connection->Connected();
             Connection->Close();
             try {
-                RestoreServerData(location, srcFile);
+                RestoreServerData(location, staged);
             } catch (...) {
                 if (wasConnected) Connection->Open(location, DatabasePassword());
                 throw;
