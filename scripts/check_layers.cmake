@@ -20,7 +20,7 @@ endif()
 set(LAYERS common data controls tree fields goods stock notes reminders maint app)
 
 # Each database library's header, and the one folder (under src/) whose files may include it.
-set(BACKEND_HEADERS "sqlite3.h=data/sqlite/")
+set(BACKEND_HEADERS "sqlite3.h=data/sqlite/" "libpq-fe.h=data/pg/")
 
 # Known includes that break the order, as "<file> -> <header>", each to be removed by the change that mends it.
 set(KNOWN_EXCEPTIONS)

@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-PACKAGES=(build-essential cmake pkg-config ccache qt6-base-dev libsqlite3-dev libxlsxwriter-dev
+PACKAGES=(postgresql-15 libpq-dev build-essential cmake pkg-config ccache qt6-base-dev libsqlite3-dev libxlsxwriter-dev
           libfreexl-dev libzip-dev libicu-dev googletest libgtest-dev fonts-noto-cjk libgl-dev
           qt6-multimedia-dev qt6-charts-dev libqt6opengl6-dev desktop-file-utils qt6-translations-l10n sqlite3
           libzint-dev poppler-utils zbar-tools)

@@ -6,6 +6,7 @@
 #include "common/UException.h"
 #include "data/DataFileLock.h"
 #include "data/Engine.h"
+#include "data/MD.h"
 
 #include <QFileInfo>
 #include <cstdio>
@@ -22,6 +23,19 @@ int RunCheckCommand(const QStringList& args) {
         return 2;
     }
     QStringList problems;
+    if (IsServerDatabase(args[1])) {
+        // The server checks its own pages (pg_amcheck is the operator's tool): here, that the database is
+        // ours, with the program's password and a format this program reads.
+        try {
+            TDatabase db;
+            db.Open(args[1], DatabasePassword(), true);
+        } catch (const EAppError& e) {
+            Say(QStringLiteral("数据库检查失败！\n") + e.Message());
+            return 1;
+        }
+        std::printf("ok\n");
+        return 0;
+    }
     try {
         // A damaged file is what this is for: it is opened without the refusal a damaged file gets at start.
         // Beside the running program the check reads only, so that it never folds or removes the

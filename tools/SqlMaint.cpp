@@ -24,6 +24,31 @@ bool HeldByTheProgram(const QFileInfo& file) {
     return DataFileHeldElsewhere(file.absoluteFilePath());
 }
 
+// The same commands on a server database: a backup is a logical copy into an ordinary data file, a
+// restore loads one into the server, and the server compacts its tables itself.
+int RunServerMaint(const QString& command, const QString& location, const QString& other) {
+    if (command == QLatin1String("--compact")) {
+        Say(QStringLiteral("服务器数据库由服务器自行整理，无需压缩。"));
+        return 0;
+    }
+    try {
+        if (command == QLatin1String("--restore")) {
+            RestoreServerData(location, QFileInfo(other).absoluteFilePath());
+            return 0;
+        }
+        TDbAccess access;
+        access.Connection->Open(location, DatabasePassword(), true);
+        access.Backup(QFileInfo(other).absoluteFilePath());
+    } catch (const EDBException& e) {
+        Say(e.UserMsg + QLatin1Char('\n') + e.Message());
+        return 1;
+    } catch (const EAppError& e) {
+        Say(e.Message());
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 bool IsMaintCommand(const QStringList& args) {
@@ -40,6 +65,7 @@ int RunMaintCommand(const QStringList& args) {
         std::fprintf(stderr, "usage:%s", MaintUsage + 6);
         return 2;
     }
+    if (IsServerDatabase(args[1])) return RunServerMaint(command, args[1], args.value(2));
     const QFileInfo file(args[1]);
     // A backup only reads, through a connection that never touches the program's log: it may run while the
     // program has the file open (a nightly job).

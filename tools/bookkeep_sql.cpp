@@ -1,5 +1,6 @@
-// bookkeep-sql: runs SQL against a data file, for support staff and scripted checks.
-//   --create FILE                 makes a new, empty data file
+// bookkeep-sql: runs SQL against a data file, for support staff and scripted checks. Wherever it takes
+// FILE it also takes a server database (a postgresql:// URI or libpq's "host=... dbname=..." form).
+//   --create FILE                 makes a new, empty data file (on a server: the tables in an empty database)
 //   FILE SQL                      a select prints a header and the rows, tab-separated; other SQL runs as
 //                                 one batch, statements separated by "@#@" or ended by ";" as in a
 //                                 sqlite3 script ("-" reads the SQL from standard input)
@@ -55,6 +56,7 @@ QString Escape(const QString& v) {
 int Usage() {
     std::fprintf(
         stderr,
+        "FILE may also be a server database: postgresql://user@host/dbname or \"host=... dbname=...\"\n"
         "usage: bookkeep-sql --create FILE\n       bookkeep-sql FILE SQL   (SQL \"-\": from standard input)\n"
         "       bookkeep-sql FILE --export OUT.xlsx SQL\n%s%s%s",
         ImportUsage, MaintUsage, CheckUsage);
@@ -89,8 +91,9 @@ int main(int argc, char** argv) {
     const bool exporting = args.size() == 4 && args[1] == QLatin1String("--export");
     if (args.size() != 2 && !exporting) return Usage();
 
-    const QFileInfo file(args[0]);
-    SetAppDir(file.absolutePath());
+    const bool server = IsServerDatabase(args[0]);
+    const QFileInfo file(server ? QString() : args[0]);
+    if (!server) SetAppDir(file.absolutePath());
     static const QRegularExpression isSelect(QStringLiteral("^\\s*select\\b"),
                                              QRegularExpression::CaseInsensitiveOption);
     // "-" reads the SQL from standard input, for scripts longer than a command line can hold.
@@ -98,7 +101,8 @@ int main(int argc, char** argv) {
     const bool reads = exporting || isSelect.match(sql).hasMatch();
     // Reading beside the running program is harmless as long as this run leaves the program's log alone;
     // writing would undo its work or be undone by it.
-    const bool held = DataFileHeldElsewhere(file.absoluteFilePath());
+    // A server database is shared by design: its locks are the server's.
+    const bool held = !server && DataFileHeldElsewhere(file.absoluteFilePath());
     if (!reads && held) {
         std::fprintf(stderr, "%s\n", DataFileInUseText().toUtf8().constData());
         return 1;
@@ -108,6 +112,13 @@ int main(int argc, char** argv) {
     if (held) {
         try {
             access.Connection->OpenForReading(file.absoluteFilePath(), DatabasePassword());
+        } catch (const EAppError& e) {
+            std::fprintf(stderr, "数据库连接失败！\n%s\n", e.what());
+            return 1;
+        }
+    } else if (server) {
+        try {
+            access.Connection->Open(args[0], DatabasePassword());
         } catch (const EAppError& e) {
             std::fprintf(stderr, "数据库连接失败！\n%s\n", e.what());
             return 1;

@@ -167,7 +167,9 @@ void TFormMain::FormClose() {
         delete NoteTree;
         NoteTree = nullptr;
         if (gDbAccess) gDbAccess->Connection->Close();
-        if (!m_loginRefused) CompactDatabase(TDbAccess::DataFilePath(), DatabasePassword());
+        // A server compacts its own tables; a till never rewrites them.
+        if (!m_loginRefused && !IsServerDatabase(DatabaseLocation()))
+            CompactDatabase(DatabaseLocation(), DatabasePassword());
     });
 }
 

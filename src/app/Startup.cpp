@@ -8,6 +8,7 @@
 #include "common/Wait.h"
 #include "data/DataFileLock.h"
 #include "data/DataFileSafety.h"
+#include "data/Engine.h"
 #include "data/MD.h"
 #include "maint/DataMaint.h"
 #include "maint/DbConnection.h"
@@ -107,10 +108,11 @@ void OfferOtherConnection(const QString& dataFile) {
                "无法连接数据库服务器。\n要在“数据库连接”窗口中更改连接吗？选“否”结束程序。"))) {
         if (ShowDbConnection() != QDialog::Accepted) continue;
         const QString location = ChosenDbLocation();
-        if (!IsServerLocation(location) && QFileInfo::exists(dataFile) && !LockDataFile(dataFile)) {
+        if (!IsServerDatabase(location) && QFileInfo::exists(dataFile) && !LockDataFile(dataFile)) {
             ShowError(DataFileInUseText());
             continue;
         }
+        SetDatabaseLocation(location);
         gDbAccess->Connect(location);
     }
 }
@@ -123,17 +125,19 @@ int RunApplication() {
     PrepareAppDir(CurrentAppDirFacts()); // an installed program's first start makes its data file
     // A second program on the same data file would overwrite the first one's work: it ends before it opens
     // the file. Without a data file there is nothing to lock and the connection reports the missing file.
-    const QString dataFile = TDbAccess::DataFilePath();
-    const QString location = ChosenDbLocation();
+    // --database names the database for one run; otherwise the one chosen in "数据库连接".
+    if (!DatabaseLocationGiven()) SetDatabaseLocation(ChosenDbLocation());
+    const QString location = DatabaseLocation();
     // On a server each till is a program of its own; the data file's lock is the local file's rule.
-    const bool onServer = IsServerLocation(location);
+    const bool onServer = IsServerDatabase(location);
+    const QString dataFile = onServer ? TDbAccess::DataFilePath() : location;
     if (!onServer && QFileInfo::exists(dataFile) && !LockDataFile(dataFile)) {
         ShowError(DataFileInUseText());
         return 0;
     }
     if (!gDbAccess) gDbAccess = new TDbAccess;
     // What killed runs of compaction, restore and backup left beside the file, and logs past keeping.
-    RemoveLeftovers(QFileInfo(ResolvedPath(dataFile)).absolutePath());
+    if (!onServer) RemoveLeftovers(QFileInfo(ResolvedPath(dataFile)).absolutePath());
     RemoveOldLogs();
     gDbAccess->Connect(location);
     if (!gDbAccess->Connection->Connected() && !onServer) OfferRestoreOfDamagedFile(dataFile);

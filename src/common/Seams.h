@@ -41,3 +41,5 @@ IWaitingIndicator* WaitingIndicator();
 // The one clock of the program and its engine. A test may fix it; an invalid value returns to real time.
 QDateTime Now();
 void SetNow(const QDateTime& fixed);
+// Whether a test has fixed the clock (a server back end then tells its server the moment).
+bool NowIsFixed();

@@ -66,6 +66,9 @@ QDateTime Now() {
 void SetNow(const QDateTime& fixed) {
     g_fixedNow = fixed;
 }
+bool NowIsFixed() {
+    return g_fixedNow.isValid();
+}
 
 QString AppDir() {
     if (g_appDir.isEmpty()) g_appDir = DefaultAppDir();

@@ -62,6 +62,8 @@ public:
     virtual ~ICatalog() = default;
     // Whether table (named as a statement names it) has column; false for what is no table.
     virtual bool HasColumn(const QString& table, const QString& column) = 0;
+    // Whether the column holds date-times (day numbers); asked only by dialects with DateValueFunction.
+    virtual bool IsDateColumn(const QString&, const QString&) { return false; }
 };
 
 // How a back end's SQL differs where the translator writes it.
@@ -74,6 +76,34 @@ public:
     virtual QString QuoteName(const QString& name) const = 0;
     // The pseudo-column that finds one stored row again inside a transaction (updatable results).
     virtual QString RowLocator() const = 0;
+
+    // Where back ends differ in more than names; the defaults write what the local data file reads.
+    // A name written without brackets (a back end that folds letter case gets it quoted).
+    virtual QString BareName(const QString& name) const { return name; }
+    // The name after AS, kept exactly as written: it is the result column's title.
+    virtual QString AliasName(const QString& name) const { return QuoteName(name); }
+    // Whether each select item without an alias gets its written name as alias, so that the result's
+    // titles are what the statement wrote.
+    virtual bool NamesSelectItems() const { return false; }
+    // Whether "order by" terms get the text collation; otherwise text columns carry it.
+    virtual bool CollatesOrderBy() const { return true; }
+    // Jet's like: the operator (empty: as written), and the escape clause it gets when the statement names
+    // none.
+    virtual QString LikeOperator() const { return {}; }
+    virtual QString DefaultLikeEscape() const { return {}; }
+    // iif(condition, then, else) and Jet's "&".
+    virtual QString Iif(const QStringList& args) const {
+        return QStringLiteral("iif(") + args.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+    virtual QString Concat(const QString& a, const QString& b) const {
+        return QStringLiteral("jet_cat(") + a + QLatin1Char(',') + b + QLatin1Char(')');
+    }
+    // A column's type in "alter table ... add" and a type in cast(... as type), as written in Jet.
+    virtual QString ColumnType(const QString& jetType) const { return jetType; }
+    virtual QString CastType(const QString& jetType) const { return jetType; }
+    // The function a value written into a date-time column goes through (a date text becomes its day
+    // number), where the back end's columns do not do that themselves; empty: they do.
+    virtual QString DateValueFunction() const { return {}; }
 };
 
 // A connection to one database. Its SQL knows the jet_* functions the translator writes, and the aggregate

@@ -3,6 +3,7 @@
 #include "common/UException.h"
 #include "data/BatchText.h"
 #include "data/JetSql.h"
+#include "data/pg/PgBackend.h"
 #include "data/sqlite/SqliteBackend.h"
 
 #include <algorithm>
@@ -16,13 +17,32 @@ TDatabase::~TDatabase() {
     Close();
 }
 
+std::unique_ptr<IDbBackend> MakeBackendFor(const QString& location) {
+    return IsServerLocation(location) ? MakePgBackend() : MakeSqliteBackend();
+}
+
+bool IsServerDatabase(const QString& location) {
+    return IsServerLocation(location);
+}
+
+void TDatabase::UseBackendFor(const QString& location) {
+    // A connection kept for one kind of place takes the back end of the place it opens now.
+    const bool server = IsServerLocation(location);
+    if (server != m_server) {
+        m_backend = MakeBackendFor(location);
+        m_server = server;
+    }
+}
+
 void TDatabase::Open(const QString& path, const QString& password, bool checkOnly) {
     Close();
+    UseBackendFor(path);
     m_backend->Open(path, password, checkOnly);
 }
 
 void TDatabase::OpenForReading(const QString& path, const QString& password) {
     Close();
+    UseBackendFor(path);
     m_backend->OpenForReading(path, password);
 }
 
@@ -149,5 +169,8 @@ QStringList TDatabase::CheckIntegrity(const QString& path, bool readOnly) {
 }
 
 void TDatabase::CreateFile(const QString& path, const QString& password) {
-    CreateSqliteDataFile(path, password);
+    if (IsServerLocation(path))
+        CreateServerDatabase(path, password);
+    else
+        CreateSqliteDataFile(path, password);
 }

@@ -18,6 +18,11 @@
 
 class TResultSet;
 
+// The back end for a location: a server database for a postgresql:// URI or libpq's key=value connection
+// string, else the local data file at that path.
+std::unique_ptr<IDbBackend> MakeBackendFor(const QString& location);
+bool IsServerDatabase(const QString& location);
+
 class TDatabase {
 public:
     // A connection to the local data file.
@@ -27,7 +32,8 @@ public:
     TDatabase(const TDatabase&) = delete;
     TDatabase& operator=(const TDatabase&) = delete;
 
-    // Opens an existing data file and checks that it is ours and that the password matches.
+    // Opens an existing data file (or a server database: MakeBackendFor) and checks that it is ours and that
+    // the password matches.
     // Throws EEngineError with the engine's text otherwise; never creates a file. checkOnly opens the file
     // only to see that it is a data file with this password, changing nothing in it.
     // At open the engine runs its quick check (a damaged file is refused) and refuses a file or folder it
@@ -92,6 +98,7 @@ public:
     static QStringList CheckIntegrity(const QString& path, bool readOnly = false);
 
     // Makes a new, empty data file: every step of the schema (Schema.h) in order; refuses an existing path.
+    // For a server location, the tables in the (empty) database.
     static void CreateFile(const QString& path, const QString& password);
 
     // Prepares Jet SQL (translated for the back end unless translate is false); refuses trailing
@@ -111,7 +118,10 @@ public:
     void Detach(TResultSet* rs);
 
 private:
+    void UseBackendFor(const QString& location);
+
     std::unique_ptr<IDbBackend> m_backend;
+    bool m_server = false; // whether m_backend is the server back end
     std::vector<TResultSet*> m_resultSets;
 };
 

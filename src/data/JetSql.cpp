@@ -33,8 +33,10 @@ enum class K {
 };
 
 struct Tok {
+    Tok(K k, QString t, QString r = {}) : kind(k), text(std::move(t)), raw(std::move(r)) {}
     K kind;
     QString text;
+    QString raw; // as the statement wrote it (a bracketed name without its brackets)
 };
 
 bool IsIdentStart(QChar c) {
@@ -57,6 +59,19 @@ std::vector<Tok> Tokenize(const QString& sql, const ISqlDialect& dialect) {
     };
     while (i < n) {
         const QChar c = sql[i];
+        const int start = i;
+        const size_t count = out.size();
+        // Every branch below reads one token; what it read is kept as written.
+        struct TRaw {
+            std::vector<Tok>& out;
+            const QString& sql;
+            const int& i;
+            int start;
+            size_t count;
+            ~TRaw() {
+                if (out.size() > count) out.back().raw = sql.mid(start, i - start);
+            }
+        } raw{out, sql, i, start, count};
         if (c.isSpace()) {
             int k = i;
             while (k < n && sql[k].isSpace())
@@ -87,7 +102,9 @@ std::vector<Tok> Tokenize(const QString& sql, const ISqlDialect& dialect) {
         } else if (c == QLatin1Char('[')) {
             const int k = sql.indexOf(QLatin1Char(']'), i);
             if (k < 0) throw EEngineError(QStringLiteral("Invalid bracketing of name."));
-            out.push_back({K::Bracket, dialect.QuoteName(sql.mid(i + 1, k - i - 1))});
+            const QString name = sql.mid(i + 1, k - i - 1);
+            out.push_back({K::Bracket, dialect.QuoteName(name), name});
+            raw.count = out.size(); // kept without its brackets
             i = k + 1;
         } else if (c == QLatin1Char('#')) {
             const int k = sql.indexOf(QLatin1Char('#'), i + 1);
@@ -238,7 +255,9 @@ public:
         : t(std::move(toks)), m_dialect(dialect), m_catalog(catalog) {}
 
     QString Run() {
-        RewriteOrderBy();
+        if (m_catalog && !m_dialect.DateValueFunction().isEmpty()) WrapDateValues();
+        if (m_dialect.NamesSelectItems()) NameSelectItems();
+        if (m_dialect.CollatesOrderBy()) RewriteOrderBy();
         RewriteTop();
         RewriteAlter();
         return Walk(0, int(t.size()));
@@ -279,6 +298,168 @@ private:
         while (i < end && t[size_t(i)].kind == K::Space)
             ++i;
         return i;
+    }
+
+    int PrevSig(int i) const {
+        --i;
+        while (i >= 0 && t[size_t(i)].kind == K::Space)
+            --i;
+        return i;
+    }
+
+    // Whether the "as" at i is inside cast( ... ): what follows it is a type, not a name.
+    bool InCast(int i) const {
+        int depth = 0;
+        for (int k = i - 1; k >= 0; --k) {
+            if (t[size_t(k)].kind == K::RParen) {
+                ++depth;
+            } else if (t[size_t(k)].kind == K::LParen && depth-- == 0) {
+                const int f = PrevSig(k);
+                return f >= 0 && Is(t[size_t(f)], "cast");
+            }
+        }
+        return false;
+    }
+
+    // Values written into date-time columns by "insert into T (...) values (...)" and "update T set c=..."
+    // go through the dialect's date function, so that a date text is stored as its day number.
+    void WrapDateValues() {
+        std::vector<int> sig;
+        for (int i = 0; i < int(t.size()); ++i)
+            if (t[size_t(i)].kind != K::Space) sig.push_back(i);
+        if (sig.size() < 4) return;
+        const auto name = [&](size_t p) {
+            const Tok& tok = t[size_t(sig[p])];
+            return tok.kind == K::Ident || tok.kind == K::Bracket ? tok.raw : QString();
+        };
+        std::vector<std::pair<int, int>> wrap; // [first, last] tokens of a value
+        // the value's extent: up to the next comma or closing ")" at its own depth (or a word in stops)
+        const auto valueEnd = [&](size_t p, std::initializer_list<const char*> stops) {
+            int depth = 0;
+            size_t last = p;
+            for (size_t q = p; q < sig.size(); ++q) {
+                const Tok& tok = t[size_t(sig[q])];
+                if (tok.kind == K::LParen) ++depth;
+                if (tok.kind == K::RParen && depth-- == 0) break;
+                if (depth == 0 && (tok.kind == K::Comma || tok.kind == K::Semicolon)) break;
+                bool stop = false;
+                for (const char* w : stops)
+                    stop = stop || (depth == 0 && Is(tok, w));
+                if (stop) break;
+                last = q;
+            }
+            return last;
+        };
+        if (Is(t[size_t(sig[0])], "insert") && Is(t[size_t(sig[1])], "into")) {
+            const QString table = name(2);
+            if (table.isEmpty() || sig.size() < 5 || t[size_t(sig[3])].kind != K::LParen) return;
+            std::vector<bool> dates;
+            size_t p = 4;
+            for (; p < sig.size() && t[size_t(sig[p])].kind != K::RParen; ++p)
+                if (t[size_t(sig[p])].kind != K::Comma)
+                    dates.push_back(m_catalog->IsDateColumn(table, name(p)));
+            if (std::find(dates.begin(), dates.end(), true) == dates.end()) return;
+            if (++p >= sig.size() || !Is(t[size_t(sig[p])], "values")) return;
+            for (++p; p < sig.size() && t[size_t(sig[p])].kind == K::LParen;) {
+                size_t column = 0;
+                ++p;
+                while (p < sig.size() && t[size_t(sig[p])].kind != K::RParen) {
+                    const size_t last = valueEnd(p, {});
+                    if (column < dates.size() && dates[column]) wrap.emplace_back(sig[p], sig[last]);
+                    ++column;
+                    p = last + 1;
+                    if (p < sig.size() && t[size_t(sig[p])].kind == K::Comma) ++p;
+                }
+                ++p; // ")"
+                if (p < sig.size() && t[size_t(sig[p])].kind == K::Comma) ++p;
+            }
+        } else if (Is(t[size_t(sig[0])], "update") && Is(t[size_t(sig[2])], "set")) {
+            const QString table = name(1);
+            for (size_t p = 3; p + 2 < sig.size();) {
+                const QString column = name(p);
+                if (column.isEmpty() || t[size_t(sig[p + 1])].text != QLatin1String("=")) break;
+                const size_t last = valueEnd(p + 2, {"where"});
+                if (m_catalog->IsDateColumn(table, column)) wrap.emplace_back(sig[p + 2], sig[last]);
+                p = last + 1;
+                if (p >= sig.size() || t[size_t(sig[p])].kind != K::Comma) break;
+                ++p;
+            }
+        }
+        const QString function = m_dialect.DateValueFunction();
+        for (auto it = wrap.rbegin(); it != wrap.rend(); ++it) {
+            t.insert(t.begin() + it->second + 1, {K::Other, QStringLiteral(")")});
+            t.insert(t.begin() + it->first, {K::Other, function + QLatin1Char('(')});
+        }
+    }
+
+    // Each select item without an alias gets "AS" the name the local data file's engine gives it: a
+    // column's name as written, or the expression's text.
+    void NameSelectItems() {
+        for (int i = 0; i < int(t.size()); ++i) {
+            if (!Is(t[size_t(i)], "select")) continue;
+            int k = NextSig(i + 1, int(t.size()));
+            if (k < int(t.size()) &&
+                (Is(t[size_t(k)], "distinct") || Is(t[size_t(k)], "distinctrow") || Is(t[size_t(k)], "all")))
+                k = NextSig(k + 1, int(t.size()));
+            if (k < int(t.size()) && Is(t[size_t(k)], "top"))
+                k = NextSig(NextSig(k + 1, int(t.size())) + 1, int(t.size()));
+            std::vector<std::pair<int, int>> items; // [first, last] significant tokens
+            int depth = 0, first = -1, last = -1;
+            for (; k < int(t.size()); ++k) {
+                const Tok& tok = t[size_t(k)];
+                if (tok.kind == K::Space) continue;
+                if (depth == 0 &&
+                    (tok.kind == K::RParen || tok.kind == K::Semicolon || Is(tok, "from") ||
+                     Is(tok, "into") || Is(tok, "where") || Is(tok, "union") || Is(tok, "order") ||
+                     Is(tok, "group") || Is(tok, "having") || Is(tok, "limit")))
+                    break;
+                if (tok.kind == K::LParen) ++depth;
+                if (tok.kind == K::RParen) --depth;
+                if (depth == 0 && tok.kind == K::Comma) {
+                    if (first >= 0) items.emplace_back(first, last);
+                    first = -1;
+                    continue;
+                }
+                if (first < 0) first = k;
+                last = k;
+            }
+            if (first >= 0) items.emplace_back(first, last);
+            for (auto it = items.rbegin(); it != items.rend(); ++it) {
+                const QString name = WrittenName(it->first, it->second);
+                if (name.isEmpty()) continue;
+                t.insert(t.begin() + it->second + 1,
+                         {K::Other, QStringLiteral(" AS ") + m_dialect.AliasName(name)});
+            }
+        }
+    }
+
+    // The name an item of a select list has without an alias; empty when it has one or is "*".
+    QString WrittenName(int first, int last) const {
+        const Tok& end = t[size_t(last)];
+        if (end.kind == K::Op && end.text == QLatin1String("*")) return {};
+        if (last > first && (end.kind == K::Ident || end.kind == K::Bracket) && !IsKeyword(end)) {
+            const Tok& before = t[size_t(PrevSig(last))];
+            // "expr AS name" and "expr name" already name the item
+            if (Is(before, "as") || before.kind == K::RParen || before.kind == K::Ident ||
+                before.kind == K::Bracket || before.kind == K::String || before.kind == K::Number)
+                return {};
+        }
+        // a (qualified) name: its last part
+        bool plainName = true;
+        for (int k = first; k <= last && plainName; ++k) {
+            const K kind = t[size_t(k)].kind;
+            plainName = ((k - first) % 2 == 0) ? (kind == K::Ident || kind == K::Bracket) : kind == K::Dot;
+        }
+        if (plainName && (last - first) % 2 == 0 && !IsKeyword(end)) return end.raw;
+        QString text;
+        for (int k = first; k <= last; ++k)
+            text += t[size_t(k)].kind == K::Bracket ? QLatin1Char('[') + t[size_t(k)].raw + QLatin1Char(']')
+                                                    : t[size_t(k)].raw;
+        try {
+            return TranslateJetSql(text.trimmed(), SqliteDialect(), nullptr).trimmed();
+        } catch (const EEngineError&) {
+            return text.trimmed();
+        }
     }
 
     int MatchParen(int open) const {
@@ -393,6 +574,7 @@ private:
         if (add) {
             // exactly: a type name, optionally (n) or (n,m)
             if (p >= sig.size() || t[size_t(sig[p])].kind != K::Ident) fail();
+            const size_t typePos = p;
             ++p;
             if (p < sig.size() && t[size_t(sig[p])].kind == K::LParen) {
                 ++p;
@@ -404,8 +586,17 @@ private:
                 if (p >= sig.size() || t[size_t(sig[p])].kind != K::RParen) fail();
                 ++p;
             }
+            const size_t typeEnd = p;
             if (p < sig.size() && t[size_t(sig[p])].kind == K::Semicolon) ++p;
             if (p != sig.size()) fail();
+            QString type;
+            for (int k = sig[typePos]; k <= sig[typeEnd - 1]; ++k)
+                type += t[size_t(k)].text;
+            const QString mapped = m_dialect.ColumnType(type);
+            if (mapped != type) {
+                t.erase(t.begin() + sig[typePos] + 1, t.begin() + sig[typeEnd - 1] + 1);
+                t[size_t(sig[typePos])] = {K::Other, mapped};
+            }
         } else {
             if (p < sig.size() && t[size_t(sig[p])].kind == K::Semicolon) ++p;
             if (p != sig.size()) fail();
@@ -489,15 +680,30 @@ private:
         if ((tok.kind == K::Ident && !IsKeyword(tok)) || tok.kind == K::Bracket ||
             (tok.kind == K::Ident && (Is(tok, "left") || Is(tok, "right")))) {
             int j = NextSig(i + 1, end);
-            if (tok.kind == K::Ident && j < end && t[size_t(j)].kind == K::LParen) {
+            // "insert into T(columns)": a table, not a call
+            const int prev = PrevSig(i);
+            const bool table = prev >= 0 && Is(t[size_t(prev)], "into");
+            if (tok.kind == K::Ident && !table && j < end && t[size_t(j)].kind == K::LParen) {
                 const int close = MatchParen(j);
                 const QString mapped = FunctionMap().value(tok.text.toLower(), tok.text);
-                out = mapped + QLatin1Char('(') + Walk(j + 1, close) + QLatin1Char(')');
+                if (mapped == QLatin1String("iif"))
+                    out = m_dialect.Iif(Arguments(j + 1, close));
+                else
+                    out = mapped + QLatin1Char('(') + Walk(j + 1, close) + QLatin1Char(')');
                 i = close + 1;
                 return true;
             }
             if (tok.kind == K::Ident && IsKeyword(tok)) return false; // LEFT/RIGHT as join words
-            out = tok.text;
+            const int before = PrevSig(i);
+            if (before >= 0 && Is(t[size_t(before)], "as")) {
+                // cast(x as type), or the name a result column gets
+                out = InCast(before)                 ? m_dialect.CastType(tok.text)
+                      : m_dialect.NamesSelectItems() ? m_dialect.AliasName(tok.raw)
+                                                     : tok.text;
+                i = i + 1;
+                return true;
+            }
+            out = tok.kind == K::Ident ? m_dialect.BareName(tok.text) : tok.text;
             i = i + 1;
             // qualified names: a.b, [x].[y], a.*
             for (;;) {
@@ -505,7 +711,9 @@ private:
                 if (dot < end && t[size_t(dot)].kind == K::Dot && dot + 1 < end &&
                     (t[size_t(dot + 1)].kind == K::Ident || t[size_t(dot + 1)].kind == K::Bracket ||
                      (t[size_t(dot + 1)].kind == K::Op && t[size_t(dot + 1)].text == QLatin1String("*")))) {
-                    out += QLatin1Char('.') + t[size_t(dot + 1)].text;
+                    const Tok& part = t[size_t(dot + 1)];
+                    out += QLatin1Char('.') +
+                           (part.kind == K::Ident ? m_dialect.BareName(part.text) : part.text);
                     i = dot + 2;
                 } else {
                     break;
@@ -581,15 +789,33 @@ private:
             int j = at + 1;
             QString rhs;
             if (!Additive(j, end, rhs)) break;
-            out = QStringLiteral("jet_cat(") + out + QLatin1Char(',') + rhs + QLatin1Char(')');
+            out = m_dialect.Concat(out, rhs);
             i = j;
         }
         return true;
     }
 
+    // The arguments of a call between begin and end, each translated.
+    QStringList Arguments(int begin, int end) {
+        QStringList args;
+        int depth = 0, from = begin;
+        for (int k = begin; k < end; ++k) {
+            const K kind = t[size_t(k)].kind;
+            if (kind == K::LParen) ++depth;
+            if (kind == K::RParen) --depth;
+            if (depth == 0 && kind == K::Comma) {
+                args << Walk(from, k);
+                from = k + 1;
+            }
+        }
+        args << Walk(from, end);
+        return args;
+    }
+
     QString Walk(int begin, int end) {
         QString out;
         bool operandAllowed = true;
+        bool likePattern = false; // the operand after "like" is its pattern
         int i = begin;
         while (i < end) {
             const Tok& tok = t[size_t(i)];
@@ -605,8 +831,21 @@ private:
                     out += expr;
                     i = j;
                     operandAllowed = false;
+                    if (likePattern) {
+                        likePattern = false;
+                        const int next = NextSig(i, end);
+                        if (next >= end || !Is(t[size_t(next)], "escape"))
+                            out += m_dialect.DefaultLikeEscape();
+                    }
                     continue;
                 }
+            }
+            if (Is(tok, "like")) {
+                out += m_dialect.LikeOperator().isEmpty() ? tok.text : m_dialect.LikeOperator();
+                likePattern = true;
+                operandAllowed = true;
+                ++i;
+                continue;
             }
             if (tok.kind == K::LParen) {
                 const int close = MatchParen(i);

@@ -4,10 +4,12 @@
 #include "common/UntPublic.h"
 #include "data/BatchText.h"
 #include "data/DataFileSafety.h"
+#include "data/pg/PgBackend.h"
 #include "data/sqlite/DataFileCopy.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 const char* const BatchSeparator = "@#@";
 TDbAccess* gDbAccess = nullptr;
@@ -92,9 +94,29 @@ QString TDbAccess::DataFilePath() {
     return AppDir() + QStringLiteral("bookkeep.dat");
 }
 
+namespace {
+QString g_databaseLocation;
+} // namespace
+
+void SetDatabaseLocation(const QString& location) {
+    g_databaseLocation = location;
+}
+
+QString DatabaseLocation() {
+    return g_databaseLocation.isEmpty() ? TDbAccess::DataFilePath() : g_databaseLocation;
+}
+
+void RestoreServerData(const QString& location, const QString& srcFile) {
+    RestoreServerDatabase(location, DatabasePassword(), srcFile, DatabasePassword());
+}
+
+bool DatabaseLocationGiven() {
+    return !g_databaseLocation.isEmpty();
+}
+
 void TDbAccess::Connect(const QString& location) {
     try {
-        Connection->Open(location.isEmpty() ? DataFilePath() : location, DatabasePassword());
+        Connection->Open(location.isEmpty() ? DatabaseLocation() : location, DatabasePassword());
     } catch (const EAppError& e) {
         Connection->Close();
         ShowErrorDetail(QStringLiteral("数据库连接失败！"), e.Message(), QString());
@@ -201,6 +223,35 @@ void TDbAccess::Backup(const QString& destFile) {
 
 void TDbAccess::Restore(const QString& srcFile, const std::function<void()>& beforeReplace,
                         const QString& dataFile) {
+    const QString location =
+        Connection->Connected() ? Connection->Path() : (dataFile.isEmpty() ? DatabaseLocation() : dataFile);
+    if (IsServerDatabase(location)) {
+        // The chosen file is checked first, as for a data file: one that is not ours is refused before
+        // anything changes. Then the safety copy, then the server's rows are replaced in one transaction.
+        QTemporaryDir stage;
+        const QString staged = stage.filePath(QStringLiteral("restore.dat"));
+        try {
+            if (!stage.isValid()) throw EAppError(QStringLiteral("无法建立临时文件夹。"));
+            CopyDatabaseFileTo(srcFile, staged, DatabasePassword());
+        } catch (const EAppError& e) {
+            throw EDBException(e.Message(), kRestoreError, QString());
+        }
+        if (beforeReplace) beforeReplace();
+        try {
+            const bool wasConnected = Connection->Connected();
+            Connection->Close();
+            try {
+                RestoreServerData(location, staged);
+            } catch (...) {
+                if (wasConnected) Connection->Open(location, DatabasePassword());
+                throw;
+            }
+            Connection->Open(location, DatabasePassword());
+        } catch (const EAppError& e) {
+            throw EDBException(e.Message(), kRestoreError, QString());
+        }
+        return;
+    }
     // A link to the data file stays a link: the file it leads to is replaced.
     const QString target = ResolvedPath(
         Connection->Connected() ? Connection->Path() : (dataFile.isEmpty() ? DataFilePath() : dataFile));

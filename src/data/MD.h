@@ -75,6 +75,15 @@ private:
 
 extern TDbAccess* gDbAccess;
 
+// The database the program connects to: a data file's path or a server location (Engine.h,
+// MakeBackendFor); by default AppDir + "bookkeep.dat". Set for one run by --database.
+void SetDatabaseLocation(const QString& location);
+QString DatabaseLocation();
+// Whether a location was set (--database) rather than the default.
+bool DatabaseLocationGiven();
+// Replaces the server database's rows by those of a data file of ours (one transaction).
+void RestoreServerData(const QString& location, const QString& srcFile);
+
 QString DatabasePassword();
 
 void ExecSql(const QString& text);

@@ -599,16 +599,19 @@ void TResultSet::Post() {
                 QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIMIT 1").arg(locator, table, where), false);
             for (size_t k = 0; k < bound.size(); ++k)
                 BindCell(*find, int(k), m_cells[physical * nCols + bound[k]]);
-            const QVariant key = SingleValue(*find);
+            QVariant key = SingleValue(*find);
             if (!cols.isEmpty()) {
                 QStringList sets;
                 for (const QString& c : cols)
                     sets << c + QStringLiteral("=?");
+                // The row is read back by the locator the update gives it: a back end may move an updated
+                // row.
                 const std::unique_ptr<IDbStatement> upd =
-                    m_db->Prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3=?")
+                    m_db->Prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3=? RETURNING %3")
                                       .arg(table, sets.join(QLatin1Char(',')), locator),
                                   false);
                 upd->Bind(bindPending(*upd, 0), key);
+                key = SingleValue(*upd);
                 while (upd->Step()) {
                 }
             }

@@ -5,6 +5,7 @@
 #include "data/DbBackend.h"
 #include "data/Engine.h"
 #include "data/MD.h"
+#include "data/pg/PgSchema.h"
 
 namespace {
 
@@ -227,23 +228,28 @@ const QByteArray& FirstFormatSql() {
 
 const std::vector<TSchemaStep>& SchemaSteps() {
     static const std::vector<TSchemaStep> steps = {
-        {1, FirstFormatSql().constData()},
+        {1, FirstFormatSql().constData(), nullptr, PgFirstFormat},
         // The movements are joined to their goods by GUID.
-        {2, "CREATE INDEX IF NOT EXISTS StorIn_GUID ON StorIn(GUID);"
-            "CREATE INDEX IF NOT EXISTS StorOut_GUID ON StorOut(GUID);"
-            "CREATE INDEX IF NOT EXISTS StorOk_GUID ON StorOk(GUID);"},
-        {3, OwnFunctionsSql().constData()},
+        {2,
+         "CREATE INDEX IF NOT EXISTS StorIn_GUID ON StorIn(GUID);"
+         "CREATE INDEX IF NOT EXISTS StorOut_GUID ON StorOut(GUID);"
+         "CREATE INDEX IF NOT EXISTS StorOk_GUID ON StorOk(GUID);",
+         nullptr, PgGoodsIndexes},
+        {3, OwnFunctionsSql().constData(), nullptr, PgNothingToDo},
         // Goods without a group are listed through the root row, which clearing used to delete.
-        {4, "INSERT INTO CustomerType (SelfIndex, ParentIndex, TypeName) SELECT 0, 0, '未分组' "
-            "WHERE NOT EXISTS (SELECT 1 FROM CustomerType WHERE SelfIndex=0);"},
-        {5, nullptr, NoNegativeStep},
-        {6, nullptr, MinStockStep},
-        {7, nullptr, BarCodeFieldStep},
-        {8, nullptr, PricesStep},
-        {9, nullptr, BillsStep},
+        {4,
+         "INSERT INTO CustomerType (SelfIndex, ParentIndex, TypeName) SELECT 0, 0, '未分组' "
+         "WHERE NOT EXISTS (SELECT 1 FROM CustomerType WHERE SelfIndex=0);",
+         nullptr, PgRootGroup},
+        {5, nullptr, NoNegativeStep, PgNoNegative},
+        {6, nullptr, MinStockStep, PgMinStock},
+        {7, nullptr, BarCodeFieldStep, PgBarCodeField},
+        {8, nullptr, PricesStep, PgPrices},
+        {9, nullptr, BillsStep, PgBills},
         // The id of every booking, so that one whose commit went unanswered is never booked twice.
-        {10, "CREATE TABLE IF NOT EXISTS BkBatch (ID TEXT PRIMARY KEY, CreateDate DATETIME);"},
-        {11, nullptr, PaperStep},
+        {10, "CREATE TABLE IF NOT EXISTS BkBatch (ID TEXT PRIMARY KEY, CreateDate DATETIME);", nullptr,
+         PgBatchIds},
+        {11, nullptr, PaperStep, PgPaper},
     };
     return steps;
 }

@@ -128,11 +128,6 @@ QString ChosenDbLocation() {
     return c.Server ? ServerUri(c) : TDbAccess::DataFilePath();
 }
 
-bool IsServerLocation(const QString& location) {
-    return location.startsWith(QLatin1String("postgresql://")) ||
-           location.startsWith(QLatin1String("postgres://")) || location.contains(QLatin1String("host="));
-}
-
 QString TestDbConnection(const TDbConnectionChoice& choice, const QString& password) {
     QString location = DbLocationOf(choice);
     const QString secret = Encoded(password);

@@ -28,8 +28,6 @@ void SaveDbConnectionChoice(const TDbConnectionChoice& choice, const QString& pa
 QString DbLocationOf(const TDbConnectionChoice& choice);
 // The location of the kept choice; the data file when none was made.
 QString ChosenDbLocation();
-// Whether a location names a server rather than a data file.
-bool IsServerLocation(const QString& location);
 
 // Writes or replaces the password file's line for the choice's server (an empty password removes it).
 void StoreServerPassword(const TDbConnectionChoice& choice, const QString& password);

@@ -467,5 +467,5 @@ TEST_F(StartupTest, AnUnreachableServerOffersTheConnectionWindow) {
     EXPECT_TRUE(messages.shown[1].text.contains(QStringLiteral("数据库连接")));
     EXPECT_TRUE(seen);
     EXPECT_EQ(customers, 0);
-    EXPECT_FALSE(IsServerLocation(ChosenDbLocation()));
+    EXPECT_FALSE(IsServerDatabase(ChosenDbLocation()));
 }

@@ -67,7 +67,7 @@ TEST_F(AccessTest, FailedBatchLeavesNoTraceInTheFile) {
     }
     // look from a second connection: nothing was committed
     TDatabase other;
-    other.Open(DataFile(), DatabasePassword(), true);
+    other.Open(Location(), DatabasePassword(), true);
     TResultSet count(&other);
     count.Open(QStringLiteral("select count(*) from AlamContext"));
     EXPECT_EQ(count.Text(0, 0), QStringLiteral("0"));
@@ -182,7 +182,7 @@ TEST_F(AccessTest, RestoreFromAFileThatIsNoDataFileFails) {
     EXPECT_TRUE(LogFiles().isEmpty());
     // the refused file never replaced the data file: it still opens with everything in it
     TDatabase still;
-    still.Open(DataFile(), DatabasePassword());
+    still.Open(Location(), DatabasePassword());
     TResultSet rs(&still);
     rs.Open(QStringLiteral("select TypeName from CustomerType"));
     EXPECT_EQ(rs.Fields(0).AsString(), QStringLiteral("未分组"));
@@ -323,6 +323,7 @@ TEST_F(AccessTest, BoundValuesAreStoredAsTyped) {
 // A failed bound statement is reported with its values in place, so that the log tells what it was about;
 // question marks inside quotes and brackets are text.
 TEST_F(AccessTest, AFailedBoundStatementIsReportedWithItsValues) {
+    SKIP_ON_SERVER("it makes an SQLite trigger in the file");
     ExecSql(QStringLiteral("insert into CustomerType(SelfIndex,ParentIndex,TypeName) values (3,0,'x')"));
     ASSERT_EQ(sqlite3_exec(SqliteHandleOf(*gDbAccess->Connection),
                            "create trigger refuse before update on CustomerType "

@@ -98,6 +98,7 @@ TEST_F(BatchShapeTest, QuotesAndTheSeparatorInsideLiteralsOfACachedShapeAreStore
 }
 
 TEST_F(BatchShapeTest, LiteralsOfDifferentKindsInOneShapeKeepTheirKinds) {
+    SKIP_ON_SERVER("the server refuses text in a number column, which the data file keeps as text");
     Goods(4);
     const QStringList batch = {
         QStringLiteral("update Customer set 库存=5,备注='文字' where GUID='G1'"),
@@ -116,8 +117,16 @@ TEST_F(BatchShapeTest, LiteralsOfDifferentKindsInOneShapeKeepTheirKinds) {
 
 TEST_F(BatchShapeTest, AFailingStatementOfACachedShapeRollsBackTheWholeBatch) {
     Goods(3);
-    RunEngineSql(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Customer WHEN NEW.GUID='G3' BEGIN "
-                                "SELECT RAISE(ABORT,'refused'); END"));
+    if (TestingOnServer()) {
+        RunEngineSql(QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS "
+                                    "$$BEGIN RAISE EXCEPTION 'refused'; END$$"));
+        RunEngineSql(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON \"Customer\" FOR EACH ROW WHEN "
+                                    "(NEW.\"GUID\"='G3') EXECUTE FUNCTION refuse()"));
+    } else {
+        RunEngineSql(
+            QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Customer WHEN NEW.GUID='G3' BEGIN "
+                           "SELECT RAISE(ABORT,'refused'); END"));
+    }
     const QStringList before = Rows(kGoodsRows);
     EXPECT_THROW(
         ExecSql(QStringLiteral("update Customer set 库存=1 where GUID='G1'@#@update Customer set "

@@ -196,6 +196,8 @@ TEST_F(EngineTest, QuotedTextIntoDateNumberAndBooleanColumns) {
 }
 
 TEST_F(EngineTest, ReminderListStatementGivesItsTimeTexts) {
+    SKIP_ON_SERVER("rows of a statement without order by come in the server's storage order, which an update "
+                   "changes");
     const QString insert =
         QStringLiteral("insert into Alam(iHour,iMinute,iMonWeek,ReDay,AlamDate,Remark) values "
                        "(%1,%2,%3,%4,'2024-03-05','r%4')");

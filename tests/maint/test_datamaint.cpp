@@ -256,6 +256,7 @@ TEST_F(DataMaintTest, ClearingRemovesGoodsFilesAndGroupsOnly) {
 }
 
 TEST_F(DataMaintTest, ClearingIsAllOrNothing) {
+    SKIP_ON_SERVER("the refusal is an SQLite trigger");
     Fill();
     // A trigger that refuses the last delete makes the whole batch fail.
     ExecSql(QStringLiteral("insert into CustomerType(SelfIndex,ParentIndex,TypeName) values (9,0,'锁')"));
@@ -278,6 +279,7 @@ TEST_F(DataMaintTest, ClearingIsAllOrNothing) {
 }
 
 TEST_F(DataMaintTest, CompactionKeepsEveryRowAndThePasswordCheckAndLeavesNoTemporaryFile) {
+    SKIP_ON_SERVER("the server compacts its own tables");
     Fill();
     // Something to reclaim: many rows written and deleted again.
     QStringList batch;
@@ -305,6 +307,7 @@ TEST_F(DataMaintTest, CompactionKeepsEveryRowAndThePasswordCheckAndLeavesNoTempo
 }
 
 TEST_F(DataMaintTest, AFailedCompactionLeavesTheOldFileWholeAndNothingBeside) {
+    SKIP_ON_SERVER("the server compacts its own tables");
     Fill();
     gDbAccess->Connection->Close();
     const QByteArray before = Bytes(DataFile());
@@ -339,6 +342,7 @@ unsigned ModeOf(const QString& path) {
 // A data file that is a symbolic link stays one through compaction and restore: the file it leads to takes
 // the new contents, keeping the mode and owner the user gave it.
 TEST_F(DataMaintTest, ALinkedDataFileStaysALinkThroughCompactAndRestore) {
+    SKIP_ON_SERVER("a link to the data file");
     Fill();
     BackupData(Dir() + QStringLiteral("b.dat"));
     gDbAccess->Connection->Close();
@@ -417,6 +421,7 @@ TEST_F(DataMaintTest, EverySafetyCopySurvivesTheNextAndTheNewestTenAreKept) {
 
 // A shop's data is its owner's only: the data file, backups, safety copies and logs.
 TEST_F(DataMaintTest, FilesTheProgramMakesAreReadableByTheirOwnerOnly) {
+    SKIP_ON_SERVER("the modes of the data file and its copies");
     Fill();
     BackupDataAs(Dir() + QStringLiteral("b"));
     ClearGoodsData(); // a safety copy and a log entry

@@ -1,6 +1,7 @@
 // The "数据库连接" window, driven through its real dialog: the local data file or a server, the choice kept
 // in the user's settings file, the password only in the password file (mode 0600), and the connection test.
 #include "common/UException.h"
+#include "data/Engine.h"
 #include "data/MD.h"
 #include "maint/DbConnection.h"
 #include "maint/UntDbConnection.h"
@@ -49,7 +50,7 @@ protected:
 
 TEST_F(DbConnectionTest, TheLocalDataFileIsTheDefault) {
     EXPECT_EQ(ChosenDbLocation(), TDbAccess::DataFilePath());
-    EXPECT_FALSE(IsServerLocation(ChosenDbLocation()));
+    EXPECT_FALSE(IsServerDatabase(ChosenDbLocation()));
     Run([](TFormDbConnection* f) {
         EXPECT_EQ(f->windowTitle(), QStringLiteral("数据库连接"));
         EXPECT_TRUE(f->rbLocal()->isChecked());
@@ -86,7 +87,7 @@ TEST_F(DbConnectionTest, AServerIsKeptWithThePasswordOnlyInThePasswordFile) {
               QStringLiteral("postgresql://till1@192.0.2.10:5433/shop?application_name=bookkeep&"
                              "passfile=") +
                   QString::fromLatin1(QUrl::toPercentEncoding(DbPasswordFile())));
-    EXPECT_TRUE(IsServerLocation(ChosenDbLocation()));
+    EXPECT_TRUE(IsServerDatabase(ChosenDbLocation()));
 
     // Opened again it shows the kept choice; an empty password box keeps the stored password.
     Run([&](TFormDbConnection* f) {

@@ -96,6 +96,7 @@ TEST_F(GoodsImport, EmptySheetsAndHeaderOnlyImportNothing) {
 }
 
 TEST_F(GoodsImport, ARefusedRowRollsBackEveryRow) {
+    SKIP_ON_SERVER("the refusal is an SQLite trigger");
     AddGoods(Guid(1), 0, QStringLiteral("OLD"), QStringLiteral("旧的"));
     RunEngineSql(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Customer WHEN NEW.商品名称='橙子' "
                                 "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END"));

@@ -317,6 +317,7 @@ TEST_F(StorFormTest, AStocktakeCountsSoldOutGoodsToZero) {
 }
 
 TEST_F(StorFormTest, AFailingBatchLeavesNothing) {
+    SKIP_ON_SERVER("the refusal is an SQLite trigger");
     RunEngineSql(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Customer WHEN NEW.GUID='%1' BEGIN "
                                 "SELECT RAISE(ABORT,'refused'); END")
                      .arg(Guid(3)));

@@ -119,7 +119,14 @@ TEST_F(StorSearchTest, SearchTextMatchesAsTyped) {
     }
 }
 
-class SchemaUpgradeTest : public TDataFileTest {};
+// Upgrades of data files made by older programs; a server database is made by --create at the newest format.
+class SchemaUpgradeTest : public TDataFileTest {
+protected:
+    void SetUp() override {
+        TDataFileTest::SetUp();
+        SKIP_ON_SERVER("upgrades a data file of an older format in place");
+    }
+};
 
 TEST_F(SchemaUpgradeTest, NewFilesHaveTheGuidIndexes) {
     EXPECT_EQ(

@@ -4,8 +4,11 @@
 #include "common/UntPublic.h"
 #include "data/MD.h"
 #include "data/Schema.h"
+#include "data/pg/PgBackend.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <unistd.h>
 
 bool TRecordingMessages::Show(TMessageKind kind, const QString& caption, const QString& text) {
     shown.push_back({kind, caption, text});
@@ -64,6 +67,39 @@ void TEmptyFolderTest::TearDown() {
     SetNow(QDateTime());
 }
 
+bool TestingOnServer() {
+    return qgetenv("BOOKKEEP_TEST_BACKEND") == "pg";
+}
+
+namespace {
+
+// The test cluster's connection string, or empty with the reason there is none.
+QString TestCluster(QString& whyNot) {
+    // The cluster the ctest fixture pg_cluster_start made, or another one named by BOOKKEEP_TEST_PG_STATE.
+    const QByteArray named = qgetenv("BOOKKEEP_TEST_PG_STATE");
+    QFile state(named.isEmpty() ? QStringLiteral(BK_PG_STATE) : QString::fromLocal8Bit(named));
+    if (!state.open(QIODevice::ReadOnly)) {
+        whyNot = QStringLiteral("the test cluster was not started (ctest starts it: pg_cluster_start)");
+        return {};
+    }
+    const QString conn = QString::fromUtf8(state.readLine()).trimmed();
+    if (conn == QLatin1String("none") || conn.isEmpty()) {
+        whyNot = QStringLiteral("PostgreSQL 15 is not installed on this machine");
+        return {};
+    }
+    return conn;
+}
+
+bool UnderCi() {
+    return qgetenv("CI") == "true" || QFileInfo::exists(QStringLiteral(BK_SOURCE_DIR "/.ci/run"));
+}
+
+} // namespace
+
+QString TDataFileTest::Location() const {
+    return DatabaseLocation();
+}
+
 void TDataFileTest::SetUp() {
     ASSERT_TRUE(m_dir.isValid());
     SetAppDir(m_dir.path());
@@ -71,7 +107,21 @@ void TDataFileTest::SetUp() {
     SetMessageSink(&messages);
     SetFileDialogs(&dialogs);
     SetNow(QDateTime());
-    CreateDataFile(DataFile());
+    SetDatabaseLocation(QString());
+    if (TestingOnServer()) {
+        QString whyNot;
+        const QString cluster = TestCluster(whyNot);
+        if (cluster.isEmpty()) {
+            if (UnderCi()) FAIL() << "server leg: " << whyNot.toStdString();
+            GTEST_SKIP() << "server leg: " << whyNot.toStdString();
+        }
+        static int cases = 0;
+        m_serverDatabase = QStringLiteral("t_%1_%2").arg(getpid()).arg(++cases);
+        CloneServerDatabase(cluster, m_serverDatabase, QStringLiteral("bk_template"));
+        SetDatabaseLocation(ServerLocationWithDatabase(cluster, m_serverDatabase));
+    } else {
+        CreateDataFile(DataFile());
+    }
     gDbAccess = new TDbAccess;
     gDbAccess->Connect();
     ASSERT_TRUE(gDbAccess->Connection->Connected()) << messages.Texts().join(QLatin1Char('\n')).toStdString();
@@ -80,6 +130,16 @@ void TDataFileTest::SetUp() {
 void TDataFileTest::TearDown() {
     delete gDbAccess;
     gDbAccess = nullptr;
+    if (!m_serverDatabase.isEmpty()) {
+        QString whyNot;
+        try {
+            DropServerDatabase(TestCluster(whyNot), m_serverDatabase);
+        } catch (const EAppError& e) {
+            ADD_FAILURE() << e.Message().toStdString();
+        }
+        m_serverDatabase.clear();
+    }
+    SetDatabaseLocation(QString());
     SetMessageSink(nullptr);
     SetFileDialogs(nullptr);
     SetNow(QDateTime());

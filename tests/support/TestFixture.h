@@ -53,10 +53,16 @@ public:
     QStringList suffixes; // the default suffix each dialog was given (none for opening)
 };
 
+// With BOOKKEEP_TEST_BACKEND=pg each case runs on a fresh server database cloned from the test cluster's
+// template (scripts/pg_test_cluster.sh) instead of a data file.
+bool TestingOnServer();
+
 class TDataFileTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // Where the case's database is: the data file, or the server database's connection string.
+    QString Location() const;
     QString Dir() const { return m_dir.path() + QLatin1Char('/'); }
     QString DataFile() const { return Dir() + QStringLiteral("bookkeep.dat"); }
     // Runs a query and returns its rows as text, fields joined by "|".
@@ -70,7 +76,12 @@ protected:
 
 private:
     QTemporaryDir m_dir;
+    QString m_serverDatabase; // the case's own database on the server leg
 };
+
+// A case that looks at the data file itself (its bytes, its lock, its side files) has no server form.
+#define SKIP_ON_SERVER(why)                                                                                  \
+    if (TestingOnServer()) GTEST_SKIP() << "local data file only: " << (why)
 
 // A fixture with the folder and seams but without a data file or connection.
 class TEmptyFolderTest : public ::testing::Test {
