@@ -75,14 +75,18 @@ std::unique_ptr<IDbStatement> TDatabase::Prepare(const QString& jetSql, bool tra
     return m_backend->Prepare(text);
 }
 
-int64_t TDatabase::Execute(const QString& jetSql, const QVariantList& params) {
-    const std::unique_ptr<IDbStatement> st = Prepare(jetSql);
-    if (st->ParamCount() != params.size())
+void BindParams(IDbStatement& st, const QVariantList& params) {
+    if (st.ParamCount() != params.size())
         throw EEngineError(QStringLiteral("The statement has %1 parameters but %2 values were given.")
-                               .arg(st->ParamCount())
+                               .arg(st.ParamCount())
                                .arg(params.size()));
     for (int i = 0; i < params.size(); ++i)
-        st->Bind(i, params[i]);
+        st.Bind(i, params[i]);
+}
+
+int64_t TDatabase::Execute(const QString& jetSql, const QVariantList& params) {
+    const std::unique_ptr<IDbStatement> st = Prepare(jetSql);
+    BindParams(*st, params);
     while (st->Step()) {
     }
     return st->RowsChanged();

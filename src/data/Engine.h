@@ -22,6 +22,8 @@ class TResultSet;
 // string, else the local data file at that path.
 std::unique_ptr<IDbBackend> MakeBackendFor(const QString& location);
 bool IsServerDatabase(const QString& location);
+// Binds params to the statement's placeholders in order; a count that differs is refused (EEngineError).
+void BindParams(IDbStatement& st, const QVariantList& params);
 
 class TDatabase {
 public:

@@ -15,16 +15,6 @@ QString QuoteName(const TDatabase* db, const QString& name) {
     return db->Backend().Dialect().QuoteName(name);
 }
 
-// Binds the values to the statement's placeholders in order; a count that differs is refused.
-void BindParams(IDbStatement& st, const QVariantList& params) {
-    if (st.ParamCount() != params.size())
-        throw EEngineError(QStringLiteral("The statement has %1 parameters but %2 values were given.")
-                               .arg(st.ParamCount())
-                               .arg(params.size()));
-    for (int i = 0; i < params.size(); ++i)
-        st.Bind(i, params[i]);
-}
-
 } // namespace
 
 namespace {

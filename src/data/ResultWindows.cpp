@@ -27,15 +27,6 @@ constexpr size_t kWindows = 4;
 // with no second pass to count it; a longer one keeps them as its first rows.
 constexpr int kFirstRows = 256;
 
-void BindAll(IDbStatement& st, const QVariantList& params) {
-    if (st.ParamCount() != params.size())
-        throw EEngineError(QStringLiteral("The statement has %1 parameters but %2 values were given.")
-                               .arg(st.ParamCount())
-                               .arg(params.size()));
-    for (int i = 0; i < params.size(); ++i)
-        st.Bind(i, params[i]);
-}
-
 // The statement as a subquery: without a trailing ";" and with a comment at its end kept off the ")".
 QString Inner(QString sql) {
     sql = sql.trimmed();
@@ -59,7 +50,7 @@ TCurrency TotalOf(const TCell& c, const std::string& arena) {
 void TResultSet::OpenLazy() {
     m_readSql = m_db->Translate(CommandText);
     std::unique_ptr<IDbStatement> st = m_db->Prepare(m_readSql, false);
-    BindAll(*st, Params);
+    BindParams(*st, Params);
     ReadColumns(*st);
     // the re-run rows no longer have the sorted field: show them in the statement's order
     for (const TSortKey& key : ParseSortText(m_sort))
@@ -84,7 +75,7 @@ void TResultSet::OpenLazy() {
         return hold(std::move(all.cells), std::move(all.arena));
     }
     st.reset();
-    BindAll(*first, Params);
+    BindParams(*first, Params);
     auto window = std::make_unique<Window>();
     if (ReadRows(*first, *window, kFirstRows + 1) <= kFirstRows)
         return hold(std::move(window->cells), std::move(window->arena));
@@ -103,7 +94,7 @@ void TResultSet::OpenLazy() {
         sql += QStringLiteral(", jet_cursum(%1)").arg(m_db->Backend().Dialect().QuoteName(m_names[col]));
     const std::unique_ptr<IDbStatement> count =
         m_db->Prepare(sql + QStringLiteral(" FROM ") + Inner(m_readSql), false);
-    BindAll(*count, Params);
+    BindParams(*count, Params);
     if (!count->Step()) throw EEngineError(QStringLiteral("The count of the rows was not given."));
     std::vector<TCell> cells;
     std::string arena;
@@ -172,7 +163,7 @@ const TResultSet::Window& TResultSet::WindowOf(int row) const {
     w->first = row - row % kWindowRows;
     const std::unique_ptr<IDbStatement> st = m_db->Prepare(
         WindowSql() + QStringLiteral(" LIMIT %1 OFFSET %2").arg(kWindowRows).arg(w->first), false);
-    BindAll(*st, Params);
+    BindParams(*st, Params);
     ReadRows(*st, *w, kWindowRows);
     w->used = ++m_clock;
     // Rows deleted since the count leave the window short of the row asked for.
@@ -191,7 +182,7 @@ void TResultSet::Scan(const std::function<bool(int row)>& visit) const {
         return;
     }
     const std::unique_ptr<IDbStatement> st = m_db->Prepare(WindowSql(), false);
-    BindAll(*st, Params);
+    BindParams(*st, Params);
     Window w;
     struct Restore {
         const Window*& scan;
@@ -251,7 +242,7 @@ std::vector<TCurrency> TResultSet::EngineSums(const std::vector<int>& columns) c
         m_db->Prepare(QStringLiteral("SELECT ") + terms.join(QStringLiteral(", ")) +
                           QStringLiteral(" FROM ") + Inner(m_readSql),
                       false);
-    BindAll(*st, Params);
+    BindParams(*st, Params);
     std::vector<TCurrency> out(columns.size());
     if (!st->Step()) return out;
     std::vector<TCell> cells;

@@ -144,9 +144,9 @@ std::unique_ptr<IDbBackend> MakePgBackend() {
 
 void TPgBackend::Connect(const QString& location) {
     Close();
-    const QByteArray spec = location.toUtf8();
+    const QByteArray conninfo = location.toUtf8();
     const char* keys[] = {"dbname", "fallback_application_name", "client_encoding", nullptr};
-    const char* values[] = {spec.constData(), "bookkeep", "UTF8", nullptr};
+    const char* values[] = {conninfo.constData(), "bookkeep", "UTF8", nullptr};
     PGconn* conn = PQconnectdbParams(keys, values, 1);
     if (PQstatus(conn) != CONNECTION_OK) {
         const QString text = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
