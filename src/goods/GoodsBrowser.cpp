@@ -111,12 +111,13 @@ void TGoodsBrowser::ShowLowStock() {
 }
 
 void TGoodsBrowser::ShowTotals() {
-    // Every query, booking and edit ends here, so the short goods and the file's stock follow them all; they
-    // are read again only when the file changed since (a search changes nothing).
+    // Every query, booking and edit ends here, so the short goods and the file's stock and its value follow
+    // them all; they are read again only when the file changed since (a search changes nothing).
     const uint64_t stamp = gDbAccess->Connection->ChangeStamp();
     if (!m_fileFigures || stamp != m_fileStamp) {
         ShowLowStock();
         m_stockTotal = StockTotal();
+        m_stockValue = StockValue();
         m_fileStamp = stamp;
         m_fileFigures = true;
     }
@@ -136,7 +137,7 @@ void TGoodsBrowser::ShowTotals() {
     }
     // Last, so that the user fields keep their places in the bar.
     bar->AddPanel(StockValueCaption(), 80, Qt::AlignRight);
-    bar->AddPanel(StockValue().ToString(), 90, Qt::AlignLeft);
+    bar->AddPanel(m_stockValue.ToString(), 90, Qt::AlignLeft);
 }
 
 void TGoodsBrowser::ShowBookedStock() {

@@ -63,6 +63,7 @@ private:
     QSet<QString> m_short; // GUIDs of the goods below their minimum stock
     // The figures over the whole file (short goods, stock) and the file's change stamp they were read at.
     TCurrency m_stockTotal;
+    TCurrency m_stockValue; // 库存 × 进价 over the file
     uint64_t m_fileStamp = 0;
     bool m_fileFigures = false;
 };
