@@ -93,7 +93,8 @@ protected:
             gDbAccess->Connection->Execute(statement);
         gDbAccess->Connection->Close();
         gDbAccess->Connect();
-        ASSERT_TRUE(gDbAccess->Connection->Connected());
+        ASSERT_TRUE(gDbAccess->Connection->Connected())
+            << messages.Texts().join(QLatin1Char('\n')).toStdString();
     }
     // The goods columns whose names match like, as "name:type" in the order of the table, with the type
     // each back end declares.

@@ -30,10 +30,12 @@ protected:
         other.Close();
         TDataFileTest::TearDown();
     }
-    // The goods as a document lists them now.
+    // The goods as a document lists them now, by code: a server keeps no order of its rows, and the
+    // quantities below are given in that order.
     std::vector<TStorRow> Listed() {
         std::vector<TStorRow> rows;
-        for (const QString& line : Rows(StorSelectSql(0, QStringLiteral("商品编号"), QString()))) {
+        for (const QString& line : Rows(StorSelectSql(0, QStringLiteral("商品编号"), QString()) +
+                                        QStringLiteral(" order by 商品编号"))) {
             const QStringList f = line.split(QLatin1Char('|'));
             rows.push_back({f[0], f[1], f[2], f[3], f[5]});
         }

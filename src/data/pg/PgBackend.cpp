@@ -239,6 +239,13 @@ void TPgBackend::Close() {
             // the transaction is rolled back by closing
         }
     }
+    // The server drops a session's locks only once its process has ended, a moment after the connection
+    // closed: a till that leaves lets go of the database at once, so another till's work that needs it
+    // alone is not refused in that moment.
+    if (PQstatus(m_conn) == CONNECTION_OK)
+        PQclear(PQexec(m_conn, PQtransactionStatus(m_conn) == PQTRANS_IDLE
+                                   ? "SELECT pg_advisory_unlock_all()"
+                                   : "ROLLBACK; SELECT pg_advisory_unlock_all()"));
     PQfinish(m_conn);
     m_conn = nullptr;
     m_prepared.clear();

@@ -111,29 +111,29 @@ namespace {
 // owner, and a field left with nothing loses its definition.
 QString PgPriceColumn(const char* name) {
     QString sql = QStringLiteral(
-        "DO $$DECLARE kept text := '原NAME'; n int := 2; "
+        "DO $$DECLARE kept text := '原@P@'; n int := 2; "
         "num text := '^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)$'; BEGIN "
         "IF NOT EXISTS (SELECT 1 FROM information_schema.columns WHERE table_schema=current_schema() AND "
-        "table_name='Customer' AND column_name='NAME') THEN "
-        "ALTER TABLE \"Customer\" ADD COLUMN \"NAME\" numeric; RETURN; END IF; "
+        "table_name='Customer' AND column_name='@P@') THEN "
+        "ALTER TABLE \"Customer\" ADD COLUMN \"@P@\" numeric; RETURN; END IF; "
         "WHILE EXISTS (SELECT 1 FROM information_schema.columns WHERE table_schema=current_schema() AND "
-        "table_name='Customer' AND column_name=kept) LOOP kept := '原NAME' || n; n := n + 1; END LOOP; "
-        "EXECUTE format('ALTER TABLE \"Customer\" RENAME COLUMN \"NAME\" TO %I', kept); "
-        "ALTER TABLE \"Customer\" ADD COLUMN \"NAME\" numeric; "
-        "EXECUTE format('UPDATE \"Customer\" SET \"NAME\"=trim_scale(round(btrim(%1$I::text)::numeric, 4)) "
+        "table_name='Customer' AND column_name=kept) LOOP kept := '原@P@' || n; n := n + 1; END LOOP; "
+        "EXECUTE format('ALTER TABLE \"Customer\" RENAME COLUMN \"@P@\" TO %I', kept); "
+        "ALTER TABLE \"Customer\" ADD COLUMN \"@P@\" numeric; "
+        "EXECUTE format('UPDATE \"Customer\" SET \"@P@\"=trim_scale(round(btrim(%1$I::text)::numeric, 4)) "
         "WHERE btrim(%1$I::text) ~ $1', kept) USING num; "
         "EXECUTE format('UPDATE \"Customer\" SET %1$I=NULL WHERE btrim(coalesce(%1$I::text, '''')) ~ $1 OR "
         "btrim(coalesce(%1$I::text, ''''))=''''', kept) USING num; "
         "EXECUTE format('INSERT INTO \"UpgradeNotes\" (\"Note\") SELECT "
         "''商品“''||coalesce(\"商品编号\",'''')"
         "||'' "
-        "''||coalesce(\"商品名称\",'''')||''”的NAME“''||%1$I||''”不是数字，未转入NAME，保留在字段“%1$s”中。''"
+        "''||coalesce(\"商品名称\",'''')||''”的@P@“''||%1$I||''”不是数字，未转入@P@，保留在字段“%1$s”中。''"
         " "
         "FROM \"Customer\" WHERE %1$I IS NOT NULL', kept); "
-        "EXECUTE format('UPDATE \"AppTitle\" SET \"TitleName\"=%1$L WHERE \"TitleName\"=''NAME'' AND "
+        "EXECUTE format('UPDATE \"AppTitle\" SET \"TitleName\"=%1$L WHERE \"TitleName\"=''@P@'' AND "
         "EXISTS (SELECT 1 FROM \"Customer\" WHERE %1$I IS NOT NULL)', kept); "
-        "DELETE FROM \"AppTitle\" WHERE \"TitleName\"='NAME'; END$$;");
-    return sql.replace(QStringLiteral("NAME"), QString::fromUtf8(name));
+        "DELETE FROM \"AppTitle\" WHERE \"TitleName\"='@P@'; END$$;");
+    return sql.replace(QStringLiteral("@P@"), QString::fromUtf8(name));
 }
 
 } // namespace
