@@ -11,7 +11,7 @@
 
 TDatabase::TDatabase() : m_backend(MakeSqliteBackend()) {}
 
-TDatabase::TDatabase(std::unique_ptr<IDbBackend> backend) : m_backend(std::move(backend)) {}
+TDatabase::TDatabase(std::unique_ptr<IDbBackend> backend) : m_backend(std::move(backend)), m_given(true) {}
 
 TDatabase::~TDatabase() {
     Close();
@@ -28,7 +28,7 @@ bool IsServerDatabase(const QString& location) {
 void TDatabase::UseBackendFor(const QString& location) {
     // A connection kept for one kind of place takes the back end of the place it opens now.
     const bool server = IsServerLocation(location);
-    if (server != m_server) {
+    if (server != m_server && !m_given) {
         m_backend = MakeBackendFor(location);
         m_server = server;
     }

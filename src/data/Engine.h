@@ -29,6 +29,7 @@ class TDatabase {
 public:
     // A connection to the local data file.
     TDatabase();
+    // A connection through the back end given, whatever place it opens.
     explicit TDatabase(std::unique_ptr<IDbBackend> backend);
     ~TDatabase();
     TDatabase(const TDatabase&) = delete;
@@ -124,6 +125,7 @@ private:
 
     std::unique_ptr<IDbBackend> m_backend;
     bool m_server = false; // whether m_backend is the server back end
+    bool m_given = false;  // the back end was handed in and stays
     std::vector<TResultSet*> m_resultSets;
 };
 

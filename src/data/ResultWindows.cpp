@@ -118,9 +118,16 @@ QString TResultSet::WindowSql() const {
             throw EEngineError(QStringLiteral("Item cannot be found in the collection corresponding "
                                               "to the requested name or ordinal: ") +
                                key.field);
-        // Text in the people's order, as the translator orders it; numbers before texts, NULL first.
-        terms << m_db->Backend().Dialect().QuoteName(m_names[col]) + QStringLiteral(" COLLATE ") +
-                     QLatin1String(kTextCollation) + (key.desc ? QStringLiteral(" DESC") : QString());
+        // Text in the people's order, as the translator orders it; numbers before texts, NULL first. A
+        // back end whose text columns carry that order keeps its typed columns as they are (a number takes
+        // no collation there) and is told where NULL goes.
+        const ISqlDialect& dialect = m_db->Backend().Dialect();
+        QString term = dialect.QuoteName(m_names[col]);
+        if (dialect.CollatesOrderBy()) term += QStringLiteral(" COLLATE ") + QLatin1String(kTextCollation);
+        if (key.desc) term += QStringLiteral(" DESC");
+        if (!dialect.CollatesOrderBy())
+            term += key.desc ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST");
+        terms << term;
     }
     if (!terms.isEmpty()) sql += QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
     return sql;

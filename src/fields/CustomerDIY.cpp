@@ -116,7 +116,8 @@ void TFormCustomerDIY::showEvent(QShowEvent* event) {
 
 void TFormCustomerDIY::FillList() {
     FillListView(QStringLiteral("select TitleName,TitleType,TitleValues,iif(Titlebt,'是','否') ,  "
-                                "iif(Titlewy,'是','否') from AppTitle  "),
+                                "iif(Titlewy,'是','否') from AppTitle  ") +
+                     TitleOrderSql(),
                  m_lv1);
     // The kind is stored as its number; the list shows its name.
     for (int i = 0; i < m_lv1->topLevelItemCount(); ++i) {

@@ -67,6 +67,9 @@ void RemoveTitle(const QString& name);
 // Every definition in stored order, the order of the fields everywhere. Reads them through a result set of
 // its own, so QueryData and QueryData2 keep what their callers opened. Every reader of AppTitle uses it.
 QVector<TTitleDef> LoadTitleDefs();
+// The order clause of a read of AppTitle: stored order is the data file's row numbers, which a server
+// database keeps as a column of the same name (rows there come in no fixed order, and a change moves one).
+QString TitleOrderSql();
 // Reads one definition; false when no row has that name.
 bool LoadTitle(const QString& name, TTitleDef& def);
 // All field names joined by "," in stored order; empty without definitions.

@@ -1,10 +1,15 @@
 #include "data/MD.h"
 #include "fields/UntTitle.h"
 
+QString TitleOrderSql() {
+    return QStringLiteral("order by _rowid_");
+}
+
 QVector<TTitleDef> LoadTitleDefs() {
     TResultSet rs(gDbAccess->Connection);
-    gDbAccess->OpenInto(
-        &rs, QStringLiteral("select TitleName,TitleType,TitleValues,Titlebt,Titlewy from AppTitle "));
+    gDbAccess->OpenInto(&rs, QStringLiteral("select TitleName,TitleType,TitleValues,Titlebt,Titlewy from "
+                                            "AppTitle ") +
+                                 TitleOrderSql());
     QVector<TTitleDef> defs;
     defs.reserve(rs.RecordCount());
     for (rs.First(); !rs.Eof(); rs.Next()) {

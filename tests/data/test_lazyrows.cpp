@@ -5,7 +5,6 @@
 #include "data/DataSource.h"
 #include "data/MD.h"
 #include "data/TextOrder.h"
-#include "data/sqlite/SqliteBackend.h"
 #include "support/TestFixture.h"
 
 #include <QApplication>
@@ -45,7 +44,7 @@ private:
 
 class TCountingBackend : public IDbBackend {
 public:
-    TCountingBackend() : m_inner(MakeSqliteBackend()) {}
+    explicit TCountingBackend(const QString& location) : m_inner(MakeBackendFor(location)) {}
     int64_t rows = 0;
 
     void Open(const QString& l, const QString& p, bool c) override { m_inner->Open(l, p, c); }
@@ -105,10 +104,10 @@ protected:
     // The same file through a connection that counts the rows it hands over.
     std::unique_ptr<TDatabase> CountingConnection() {
         gDbAccess->Connection->Close();
-        auto backend = std::make_unique<TCountingBackend>();
+        auto backend = std::make_unique<TCountingBackend>(Location());
         counter = backend.get();
         auto db = std::make_unique<TDatabase>(std::move(backend));
-        db->Open(DataFile(), DatabasePassword());
+        db->Open(Location(), DatabasePassword());
         return db;
     }
     static QStringList Column(const TResultSet& rs, int column) {
@@ -317,7 +316,7 @@ TEST_F(LazyRowsTest, TheChangeStampMovesOnlyWithWrites) {
     // A reader beside it keeps its stamp while nothing changes; a new connection gives a new one.
     {
         TDatabase other;
-        other.OpenForReading(DataFile(), DatabasePassword());
+        other.OpenForReading(Location(), DatabasePassword());
         EXPECT_EQ(other.ChangeStamp(), other.ChangeStamp());
     }
     gDbAccess->Connection->Close();

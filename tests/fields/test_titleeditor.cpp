@@ -69,7 +69,7 @@ TEST_F(TitleDialogTest, NewModeNameTable) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(SaveNew(c.name), c.message) << c.name.toStdString();
-    EXPECT_EQ(Rows("select TitleName from AppTitle"), (QStringList{"颜色", "产地"}));
+    EXPECT_EQ(Rows("select TitleName from AppTitle order by _rowid_"), (QStringList{"颜色", "产地"}));
 }
 
 TEST_F(TitleDialogTest, EmptyNamePutsFocusInNameBox) {
@@ -264,7 +264,7 @@ TEST_F(TitleDialogTest, ChangeModeRenameAndKindChange) {
         EXPECT_EQ(dlg.result(), QDialog::Accepted);
     }
     EXPECT_EQ(Rows("select [GUID],色彩 from Customer order by [GUID]"), (QStringList{"G1|红", "G2|O'Neil"}));
-    EXPECT_EQ(Rows("select TitleName from AppTitle"), (QStringList{"色彩", "产地"}));
+    EXPECT_EQ(Rows("select TitleName from AppTitle order by _rowid_"), (QStringList{"色彩", "产地"}));
 }
 
 TEST_F(TitleDialogTest, ModalEditorFromFreeFunction) {

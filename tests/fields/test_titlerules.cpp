@@ -120,7 +120,8 @@ TEST_F(TitleEditorTest, NewModeNameTable) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(RaisedMessage([&] { SaveNewTitle(Def(c.name)); }), c.message) << c.name.toStdString();
-    EXPECT_EQ(Rows("select TitleName from AppTitle"), (QStringList{"颜色", "产地_2", "规格"}));
+    EXPECT_EQ(Rows("select TitleName from AppTitle order by _rowid_"),
+              (QStringList{"颜色", "产地_2", "规格"}));
     ExecSql("insert into Customer([GUID],产地_2,规格) values ('G1','x','y')");
     EXPECT_EQ(Rows("select 产地_2,规格 from Customer"), QStringList{"x|y"});
 }
@@ -159,7 +160,7 @@ TEST_F(TitleEditorTest, ChangeModeNameTable) {
     for (const Case& c : cases)
         EXPECT_EQ(RaisedMessage([&] { SaveModTitle(Def(c.name), "颜色"); }), c.message)
             << c.name.toStdString();
-    EXPECT_EQ(Rows("select TitleName from AppTitle"), (QStringList{"颜色", "产地"}));
+    EXPECT_EQ(Rows("select TitleName from AppTitle order by _rowid_"), (QStringList{"颜色", "产地"}));
 }
 
 TEST_F(TitleEditorTest, RenameKeepsEveryValue) {

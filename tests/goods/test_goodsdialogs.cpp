@@ -281,7 +281,7 @@ TEST_P(GoodsEditConflictTest, AChangeIsWrittenOnlyOverTheRecordAsShown) {
     AddGoods(Guid(1), 1, QStringLiteral("A1"), QStringLiteral("可乐"), QStringLiteral("颜色"),
              QStringLiteral("'红'"));
     TDatabase other;
-    other.Open(DataFile(), DatabasePassword());
+    other.Open(Location(), DatabasePassword());
     TFormModCustomer mod;
     mod.GoodsGuid = Guid(1);
     mod.show();

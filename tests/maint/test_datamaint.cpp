@@ -451,8 +451,6 @@ TEST_F(DataMaintTest, BackupAndRestoreFailuresSpeakChinese) {
          "数据库恢复失败！", "不是本程序的数据文件"},
         {"backup into a missing folder", [&] { BackupDataAs(Dir() + QStringLiteral("no/such/folder/b")); },
          "数据库备份失败！", "无法建立文件"},
-        {"backup over the data file itself", [&] { BackupData(DataFile()); }, "数据库备份失败！",
-         "不能是数据文件本身"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -464,4 +462,19 @@ TEST_F(DataMaintTest, BackupAndRestoreFailuresSpeakChinese) {
             EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.chinese))) << e.Message().toStdString();
         }
     }
+}
+
+// A backup named like the data file would replace the data with its own copy; the file stays as it is.
+TEST_F(DataMaintTest, ABackupOverTheDataFileItselfIsRefused) {
+    SKIP_ON_SERVER("a server database is no file a backup could be written over");
+    Fill();
+    const QStringList before = Everything();
+    try {
+        BackupData(DataFile());
+        ADD_FAILURE() << "no failure";
+    } catch (const EDBException& e) {
+        EXPECT_EQ(e.UserMsg, QStringLiteral("数据库备份失败！"));
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("不能是数据文件本身"))) << e.Message().toStdString();
+    }
+    EXPECT_EQ(Everything(), before);
 }

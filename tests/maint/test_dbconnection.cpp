@@ -3,6 +3,7 @@
 #include "common/UException.h"
 #include "data/Engine.h"
 #include "data/MD.h"
+#include "data/Schema.h"
 #include "maint/DbConnection.h"
 #include "maint/UntDbConnection.h"
 #include "support/GuiTestSupport.h"
@@ -131,7 +132,13 @@ TEST_F(DbConnectionTest, AnIncompleteServerIsRefusedAndNothingIsKept) {
 }
 
 TEST_F(DbConnectionTest, TheTestReportsWhatTheBackEndSaysWithoutThePassword) {
-    EXPECT_EQ(TestDbConnection(TDbConnectionChoice(), QString()), QString());
+    // The local choice is the data file beside the program; a case on a server has none there until made.
+    const TDbConnectionChoice local;
+    if (!QFile::exists(DbLocationOf(local))) {
+        EXPECT_TRUE(TestDbConnection(local, QString()).contains(QStringLiteral("找不到数据文件")));
+        CreateDataFile(DbLocationOf(local));
+    }
+    EXPECT_EQ(TestDbConnection(local, QString()), QString());
     // The test belongs to the server's boxes.
     Run([](TFormDbConnection* f) { EXPECT_FALSE(f->btnTest()->isEnabled()); });
 

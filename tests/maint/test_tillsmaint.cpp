@@ -20,23 +20,31 @@
 
 namespace {
 
-// Another program on the data file: the shared hold a tool (or another till) keeps on the lock file, taken
-// on a descriptor of its own exactly as another process would.
+// Another program on the database. On a data file: the shared hold a tool (or another till) keeps on the
+// lock file, taken on a descriptor of its own exactly as another process would. On a server: a connection
+// of its own, which holds the database shared for its session; it only reads, so it brings nothing up to
+// date itself.
 class TOtherProgram {
 public:
-    explicit TOtherProgram(const QString& dataFile) {
-        m_fd = open(QFile::encodeName(DataFileLockPath(dataFile)).constData(), O_RDWR | O_CREAT | O_CLOEXEC,
+    explicit TOtherProgram(const QString& location) {
+        if (IsServerDatabase(location)) {
+            m_till.OpenForReading(location, DatabasePassword());
+            return;
+        }
+        m_fd = open(QFile::encodeName(DataFileLockPath(location)).constData(), O_RDWR | O_CREAT | O_CLOEXEC,
                     0666);
         EXPECT_GE(m_fd, 0);
         EXPECT_EQ(flock(m_fd, LOCK_SH | LOCK_NB), 0);
     }
     ~TOtherProgram() { Leave(); }
     void Leave() {
+        m_till.Close();
         if (m_fd >= 0) close(m_fd);
         m_fd = -1;
     }
 
 private:
+    TDatabase m_till;
     int m_fd = -1;
 };
 
@@ -55,7 +63,7 @@ protected:
 };
 
 TEST_F(TillsMaintTest, TheDataMaintenanceButtonsAreRefusedBeforeAskingAnything) {
-    TOtherProgram other(DataFile());
+    TOtherProgram other(Location());
     for (const char* button : {"Button1", "btnAdd"}) {
         messages.Clear();
         TFormDataMgr form;
@@ -70,7 +78,7 @@ TEST_F(TillsMaintTest, ClearingAndRestoreAreRefusedWhileAnotherProgramHoldsTheFi
     const QString backup = Dir() + QStringLiteral("copy.dat");
     BackupData(backup);
     ExecSql(QStringLiteral("insert into Customer(GUID,商品编号) values ('G2','C2')"));
-    TOtherProgram other(DataFile());
+    TOtherProgram other(Location());
     EXPECT_THROW(ClearGoodsData(), EAppError);
     EXPECT_THROW(RestoreDataFrom(backup), EAppError);
     EXPECT_EQ(Goods(), 2);
@@ -85,7 +93,7 @@ TEST_F(TillsMaintTest, ClearingAndRestoreAreRefusedWhileAnotherProgramHoldsTheFi
 }
 
 TEST_F(TillsMaintTest, FieldStructureChangesAreRefusedWhileAnotherProgramHoldsTheFile) {
-    TOtherProgram other(DataFile());
+    TOtherProgram other(Location());
     try {
         SaveNewTitle({QStringLiteral("产地"), 0, QString(), false, false});
         FAIL() << "a field was added beside another program";
@@ -115,21 +123,21 @@ TEST_F(TillsMaintTest, FieldStructureChangesAreRefusedWhileAnotherProgramHoldsTh
 }
 
 TEST_F(TillsMaintTest, AnOlderFileIsNotUpgradedBesideAnotherProgram) {
-    RunEngineSql(QStringLiteral("DROP TABLE BkBatch"));
+    RunEngineSql(QStringLiteral("DROP TABLE \"BkBatch\""));
     // Format 10 brought the booking ids; the steps after it leave what they find in place.
     RunEngineSql(QStringLiteral("UPDATE BkMeta SET value='9' WHERE key='schema_version'"));
     gDbAccess->Connection->Close();
-    TOtherProgram other(DataFile());
+    TOtherProgram other(Location());
     TDatabase db;
     try {
-        db.Open(DataFile(), DatabasePassword());
+        db.Open(Location(), DatabasePassword());
         FAIL() << "upgraded beside another program";
     } catch (const EEngineError& e) {
         EXPECT_EQ(e.Message(), ExclusiveRefusedText());
     }
     EXPECT_FALSE(db.Connected());
     other.Leave();
-    db.Open(DataFile(), DatabasePassword());
+    db.Open(Location(), DatabasePassword());
     EXPECT_TRUE(db.Backend().Catalog().HasColumn(QStringLiteral("BkBatch"), QStringLiteral("ID")));
 }
 

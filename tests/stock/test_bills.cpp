@@ -110,8 +110,7 @@ TEST_F(BillTest, NothingToBookTakesNoNumber) {
 }
 
 TEST_F(BillTest, AFailedBookingLeavesNoDocument) {
-    RunEngineSql(
-        QStringLiteral("CREATE TRIGGER no_out BEFORE INSERT ON StorOut BEGIN SELECT RAISE(ABORT,'x'); END"));
+    RefuseWritesInto(QStringLiteral("StorOut"));
     EXPECT_THROW(Book(TStorKind::Out, 1, 1), EDBException);
     EXPECT_TRUE(Bills().isEmpty());
     EXPECT_EQ(Stock(1), 10);
@@ -121,7 +120,7 @@ TEST_F(BillTest, AFailedBookingLeavesNoDocument) {
 // number instead of failing or doubling it.
 TEST_F(BillTest, TwoTillsRacingForANumberGetTwoNumbers) {
     TDatabase other;
-    other.Open(DataFile(), DatabasePassword());
+    other.Open(Location(), DatabasePassword());
     const QString shownHere = NextBillNo(*gDbAccess->Connection, TStorKind::In, kDay);
     const QString shownThere = NextBillNo(other, TStorKind::In, kDay);
     ASSERT_EQ(shownHere, shownThere);
@@ -252,7 +251,7 @@ TEST_F(BillTest, AVoidedDocumentOrAVoidIsNotVoidedAgain) {
 TEST_F(BillTest, TheSecondOfTwoTillsVoidingAtOnceIsRefused) {
     const QString no = Book(TStorKind::In, 5, 0);
     TDatabase other;
-    other.Open(DataFile(), DatabasePassword());
+    other.Open(Location(), DatabasePassword());
     TBillHead head;
     head.VoidOf = no;
     // The other till's void, as far as the key sees it.
@@ -362,9 +361,9 @@ class BillUpgradeTest : public TDataFileTest {};
 TEST_F(BillUpgradeTest, AnOlderFileGetsTheDocumentTableAndKeepsItsMovements) {
     ExecSql(QStringLiteral("insert into StorIn (GUID,SL) values ('G',3)"));
     for (const char* sql :
-         {"DROP TABLE Bills", "DROP INDEX StorIn_BillNo", "DROP INDEX StorOut_BillNo",
-          "DROP INDEX StorOk_BillNo", "ALTER TABLE StorIn DROP COLUMN BillNo",
-          "ALTER TABLE StorOut DROP COLUMN BillNo", "ALTER TABLE StorOk DROP COLUMN BillNo"})
+         {"DROP TABLE \"Bills\"", "DROP INDEX \"StorIn_BillNo\"", "DROP INDEX \"StorOut_BillNo\"",
+          "DROP INDEX \"StorOk_BillNo\"", "ALTER TABLE \"StorIn\" DROP COLUMN \"BillNo\"",
+          "ALTER TABLE \"StorOut\" DROP COLUMN \"BillNo\"", "ALTER TABLE \"StorOk\" DROP COLUMN \"BillNo\""})
         RunEngineSql(QString::fromLatin1(sql));
     // Format 9 brought the documents; the steps after it leave what they find in place.
     RunEngineSql(QStringLiteral("UPDATE BkMeta SET value='8' WHERE key='schema_version'"));

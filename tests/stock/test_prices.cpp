@@ -112,7 +112,7 @@ TEST_F(PricesTest, StockInBooksItsPricesAndAsksOnceAboutNewOnes) {
                   QStringList({Guid(1) + "|4|2.75", Guid(2) + "|-2|0.1", Guid(3) + "|3|0.1"}));
         const auto cost = [this](int i) {
             return Rows(
-                QStringLiteral("select coalesce(进价,'') from Customer where GUID='%1'").arg(Guid(i)));
+                QStringLiteral("select coalesce(cstr(进价),'') from Customer where GUID='%1'").arg(Guid(i)));
         };
         EXPECT_EQ(cost(1), QStringList(QLatin1String(a01Cost)));
         EXPECT_EQ(cost(3), QStringList(QLatin1String(b01Cost)));
@@ -255,7 +255,7 @@ TEST_F(PricesTest, TheGoodsDialogsEnterAndShowBothPrices) {
         add.edtCostPrice()->setText(QStringLiteral("12.3456"));
         add.edtSalePrice()->setText(QString());
         add.btnOKClick();
-        EXPECT_EQ(Rows(QStringLiteral("select 进价,coalesce(售价,'none') from Customer where GUID='%1'")
+        EXPECT_EQ(Rows(QStringLiteral("select 进价,coalesce(cstr(售价),'none') from Customer where GUID='%1'")
                            .arg(add.GoodsGuid)),
                   QStringList(QStringLiteral("12.3456|none")));
     }

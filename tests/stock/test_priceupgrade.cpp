@@ -5,10 +5,9 @@
 #include "data/Schema.h"
 #include "goods/UntCustomer.h"
 #include "stock/UntStor.h"
-#include "support/SqliteTestFile.h"
 #include "support/TestFixture.h"
 
-#include <sqlite3.h>
+#include <memory>
 
 namespace {
 
@@ -79,27 +78,56 @@ TEST(PriceSql, TheQuestionIsAboutBookedRowsWithAnotherPrice) {
 
 class PriceUpgradeTest : public TDataFileTest {
 protected:
-    // Makes the file one of the format before prices, with user fields as given, and connects again.
+    // Makes the database one of the format before prices, with user fields as given (statements separated
+    // by ";"), and connects again.
     void Reopen(const char* makeOld) {
-        sqlite3* db = SqliteHandleOf(*gDbAccess->Connection);
-        const QByteArray sql = QByteArray("ALTER TABLE Customer DROP COLUMN 进价;"
-                                          "ALTER TABLE Customer DROP COLUMN 售价;"
-                                          "ALTER TABLE StorIn DROP COLUMN 单价;"
-                                          "ALTER TABLE StorOut DROP COLUMN 单价;"
-                                          "ALTER TABLE StorOk DROP COLUMN 单价;"
-                                          "DROP TABLE UpgradeNotes;") +
-                               makeOld + "UPDATE BkMeta SET value='7' WHERE key='schema_version';";
-        ASSERT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK)
-            << sqlite3_errmsg(db);
+        const QString sql = QStringLiteral("ALTER TABLE Customer DROP COLUMN 进价;"
+                                           "ALTER TABLE Customer DROP COLUMN 售价;"
+                                           "ALTER TABLE StorIn DROP COLUMN 单价;"
+                                           "ALTER TABLE StorOut DROP COLUMN 单价;"
+                                           "ALTER TABLE StorOk DROP COLUMN 单价;"
+                                           "DROP TABLE UpgradeNotes;") +
+                            QString::fromUtf8(makeOld) +
+                            QStringLiteral("UPDATE BkMeta SET value='7' WHERE key='schema_version'");
+        for (const QString& statement : sql.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            gDbAccess->Connection->Execute(statement);
         gDbAccess->Connection->Close();
         gDbAccess->Connect();
-        ASSERT_TRUE(gDbAccess->Connection->Connected());
+        ASSERT_TRUE(gDbAccess->Connection->Connected())
+            << messages.Texts().join(QLatin1Char('\n')).toStdString();
     }
+    // The goods columns whose names match like, as "name:type" in the order of the table, with the type
+    // each back end declares.
     QStringList Columns(const char* like) {
-        return Rows(
-            QStringLiteral("select name||':'||type from pragma_table_info('Customer') where name like '%1' "
-                           "order by cid")
-                .arg(QString::fromUtf8(like)));
+        const QString sql =
+            TestingOnServer()
+                ? QStringLiteral("select column_name||':'||data_type from information_schema.columns where "
+                                 "table_schema=current_schema() and table_name='Customer' and column_name "
+                                 "like ? order by ordinal_position")
+                : QStringLiteral(
+                      "select name||':'||type from pragma_table_info('Customer') where name like ? "
+                      "order by cid");
+        const std::unique_ptr<IDbStatement> st = gDbAccess->Connection->Prepare(sql, false);
+        st->BindText(0, QString::fromUtf8(like));
+        QStringList out;
+        std::vector<TCell> cells;
+        std::string arena;
+        while (st->Step()) {
+            cells.clear();
+            arena.clear();
+            st->ReadRow(cells, arena);
+            out << QString::fromUtf8(arena.data() + cells[0].value, int(cells[0].length));
+        }
+        return out;
+    }
+    // The declared types of a user field and of a price, by back end.
+    static QString Field(const char* name) {
+        return QString::fromUtf8(name) +
+               (TestingOnServer() ? QStringLiteral(":text") : QStringLiteral(":varchar(100)"));
+    }
+    static QString Price(const char* name) {
+        return QString::fromUtf8(name) +
+               (TestingOnServer() ? QStringLiteral(":numeric") : QStringLiteral(":CURRENCY"));
     }
 };
 
@@ -115,13 +143,12 @@ TEST_F(PriceUpgradeTest, UserFieldsOfThePricesAreTakenOverAndTheirOtherTextKept)
            "INSERT INTO StorIn (GUID,SL) VALUES ('G1',3);");
     EXPECT_EQ(Rows(QStringLiteral("select value from BkMeta where key='schema_version'")),
               QStringList(QString::number(kDataFileFormat)));
-    EXPECT_EQ(Columns("%价%"),
-              QStringList({"原进价:varchar(100)", "原售价:varchar(100)", "进价:CURRENCY", "售价:CURRENCY"}));
-    EXPECT_EQ(
-        Rows(QStringLiteral("select 商品编号,coalesce(进价,'-'),coalesce(原进价,'-'),coalesce(售价,'-') "
-                            "from Customer order by GUID")),
-        (QStringList{"A1|2.5|-|4", "A2|3|-|-1.5", "A3|-|abc|-", "A4|-|-|-", "A5|-|-|0.1235", "A6|-|1,5|0.5",
-                     "A7|-|1.2.3|2"}));
+    EXPECT_EQ(Columns("%价%"), QStringList({Field("原进价"), Field("原售价"), Price("进价"), Price("售价")}));
+    EXPECT_EQ(Rows(QStringLiteral(
+                  "select 商品编号,coalesce(cstr(进价),'-'),coalesce(原进价,'-'),coalesce(cstr(售价),'-') "
+                  "from Customer order by GUID")),
+              (QStringList{"A1|2.5|-|4", "A2|3|-|-1.5", "A3|-|abc|-", "A4|-|-|-", "A5|-|-|0.1235",
+                           "A6|-|1,5|0.5", "A7|-|1.2.3|2"}));
     // The price field with text left keeps its definition under its new name; the one taken over whole goes.
     EXPECT_EQ(Rows(QStringLiteral("select TitleName from AppTitle order by TitleName")),
               QStringList({"产地", "原进价"}));
@@ -132,16 +159,17 @@ TEST_F(PriceUpgradeTest, UserFieldsOfThePricesAreTakenOverAndTheirOtherTextKept)
     EXPECT_TRUE(notes.join(QLatin1Char('\n')).contains(QStringLiteral("原进价")));
     EXPECT_TRUE(TakeUpgradeNotes().isEmpty()); // told once
     // Old movements have no price.
-    EXPECT_EQ(Rows(QStringLiteral("select SL,coalesce(单价,'none') from StorIn")), QStringList("3|none"));
+    EXPECT_EQ(Rows(QStringLiteral("select SL,coalesce(cstr(单价),'none') from StorIn")),
+              QStringList("3|none"));
 }
 
 TEST_F(PriceUpgradeTest, AFileWithoutThemGetsEmptyPrices) {
     Reopen("INSERT INTO Customer (GUID,商品编号) VALUES ('G1','A1');");
-    EXPECT_EQ(Columns("%价"), QStringList({"进价:CURRENCY", "售价:CURRENCY"}));
+    EXPECT_EQ(Columns("%价"), QStringList({Price("进价"), Price("售价")}));
     EXPECT_EQ(Rows(QStringLiteral("select count(*) from Customer where 进价 is null and 售价 is null")),
               QStringList("1"));
-    EXPECT_EQ(Rows(QStringLiteral("select count(*) from pragma_table_info('StorOk') where name='单价'")),
-              QStringList("1"));
+    EXPECT_TRUE(gDbAccess->Connection->Backend().Catalog().HasColumn(QStringLiteral("StorOk"),
+                                                                     QStringLiteral("单价")));
     EXPECT_TRUE(TakeUpgradeNotes().isEmpty());
     EXPECT_EQ(StockValue(), TCurrency());
 }

@@ -260,7 +260,7 @@ TEST_F(StorFormTest, StocktakeWritesOnlyChangedCounts) {
     EXPECT_EQ(Model()->Quantities()[size_t(RowOf("A02"))], QStringLiteral("3"));
     // Another till changes the stock meanwhile: nothing is counted, and the list shows the stock as it is.
     TDatabase otherTill;
-    otherTill.Open(DataFile(), DatabasePassword());
+    otherTill.Open(Location(), DatabasePassword());
     otherTill.Execute(QStringLiteral("update Customer set 库存=99 where GUID=?"), {Guid(2)});
     Type("A02", "4");
     Type("A01", "10");

@@ -3,7 +3,6 @@
 #include "common/UException.h"
 #include "data/MD.h"
 #include "data/TillBooking.h"
-#include "data/sqlite/SqliteBackend.h"
 #include "stock/StockTestData.h"
 #include "stock/UntBill.h"
 #include "stock/UntStor.h"
@@ -25,16 +24,18 @@ protected:
         AddGoods(1, 0, QStringLiteral("A01"), QStringLiteral("可乐"), 15);
         AddGoods(2, 0, QStringLiteral("A02"), QStringLiteral("雪碧"), 8);
         AddGoods(3, 0, QStringLiteral("A03"), QStringLiteral("橙汁"), 4);
-        other.Open(DataFile(), DatabasePassword());
+        other.Open(Location(), DatabasePassword());
     }
     void TearDown() override {
         other.Close();
         TDataFileTest::TearDown();
     }
-    // The goods as a document lists them now.
+    // The goods as a document lists them now, by code: a server keeps no order of its rows, and the
+    // quantities below are given in that order.
     std::vector<TStorRow> Listed() {
         std::vector<TStorRow> rows;
-        for (const QString& line : Rows(StorSelectSql(0, QStringLiteral("商品编号"), QString()))) {
+        for (const QString& line : Rows(StorSelectSql(0, QStringLiteral("商品编号"), QString()) +
+                                        QStringLiteral(" order by 商品编号"))) {
             const QStringList f = line.split(QLatin1Char('|'));
             rows.push_back({f[0], f[1], f[2], f[3], f[5]});
         }
@@ -128,7 +129,8 @@ enum class TFault { KeptReplyLost, CommitLost, Deadlock };
 
 class TFlakyBackend : public IDbBackend {
 public:
-    TFlakyBackend(TFault fault, int times) : m_fault(fault), m_times(times) {}
+    TFlakyBackend(const QString& location, TFault fault, int times)
+        : m_fault(fault), m_times(times), m_inner(MakeBackendFor(location)) {}
     void Open(const QString& l, const QString& p, bool c) override { m_inner->Open(l, p, c); }
     void OpenForReading(const QString& l, const QString& p) override { m_inner->OpenForReading(l, p); }
     void Close() override { m_inner->Close(); }
@@ -176,7 +178,7 @@ public:
 
     TFault m_fault;
     int m_times;
-    std::unique_ptr<IDbBackend> m_inner = MakeSqliteBackend();
+    std::unique_ptr<IDbBackend> m_inner;
 };
 
 // An update that the back end aborts as the victim of a deadlock.
@@ -222,8 +224,8 @@ class FlakyBookingTest : public TillTest, public ::testing::WithParamInterface<T
 
 TEST_P(FlakyBookingTest, ADocumentIsBookedOnceOrNotAtAll) {
     const TFaultCase c = GetParam();
-    TDatabase flaky(std::make_unique<TFlakyBackend>(c.fault, c.times));
-    flaky.Open(DataFile(), DatabasePassword());
+    TDatabase flaky(std::make_unique<TFlakyBackend>(Location(), c.fault, c.times));
+    flaky.Open(Location(), DatabasePassword());
     const std::vector<TStorRow> rows = Listed();
     const std::vector<QString> quantities = {QStringLiteral("5"), QStringLiteral("0"), QStringLiteral("2")};
     if (c.booked)

@@ -167,3 +167,18 @@ void TDataFileTest::RunEngineSql(const QString& statement) {
         ADD_FAILURE() << e.Message().toStdString();
     }
 }
+
+void TDataFileTest::RefuseWritesInto(const QString& table) {
+    if (!TestingOnServer()) {
+        RunEngineSql(QStringLiteral("CREATE TRIGGER \"refuse_%1\" BEFORE INSERT ON \"%1\" BEGIN SELECT "
+                                    "RAISE(ABORT,'refused'); END")
+                         .arg(table));
+        return;
+    }
+    RunEngineSql(
+        QStringLiteral("CREATE OR REPLACE FUNCTION bk_test_refuse() RETURNS trigger LANGUAGE plpgsql AS "
+                       "$f$BEGIN RAISE EXCEPTION 'refused'; END$f$"));
+    RunEngineSql(QStringLiteral("CREATE TRIGGER \"refuse_%1\" BEFORE INSERT ON \"%1\" FOR EACH ROW EXECUTE "
+                                "FUNCTION bk_test_refuse()")
+                     .arg(table));
+}

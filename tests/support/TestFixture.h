@@ -70,6 +70,9 @@ protected:
     // Runs one statement in the back end's own SQL, untranslated, on the open connection (a trigger that
     // makes a write fail, a file made to look older); a failure fails the test.
     void RunEngineSql(const QString& statement);
+    // Makes the back end refuse every row written into table from now on (a trigger of its own form), as
+    // a write that fails halfway through a batch.
+    void RefuseWritesInto(const QString& table);
 
     TRecordingMessages messages;
     TQueuedFileDialogs dialogs;

@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QLocale>
 #include <QTimeZone>
+#include <atomic>
 
 using namespace pg_detail;
 
@@ -155,6 +156,8 @@ void TPgBackend::Connect(const QString& location) {
     }
     m_conn = conn;
     m_location = location;
+    m_changedElsewhere = false;
+    NoteChange();
     // Moments are the till's local time, as on the data file; waits on another till's locks are short.
     const QString zone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
     Exec(QStringLiteral(
@@ -210,7 +213,7 @@ void TPgBackend::Upgrade(int fromVersion) {
     try {
         const TResult lock = Exec(QStringLiteral("SELECT pg_try_advisory_xact_lock(%1)").arg(kSessionLock));
         if (QString::fromUtf8(PQgetvalue(lock, 0, 0)) != QLatin1String("t"))
-            throw EEngineError(QStringLiteral("其他收银台正在使用，请稍后再试。"));
+            throw EEngineError(ExclusiveRefusedText());
         QString sql;
         for (const TSchemaStep& step : SchemaSteps())
             if (step.version > fromVersion) sql += step.postgres();
@@ -236,6 +239,13 @@ void TPgBackend::Close() {
             // the transaction is rolled back by closing
         }
     }
+    // The server drops a session's locks only once its process has ended, a moment after the connection
+    // closed: a till that leaves lets go of the database at once, so another till's work that needs it
+    // alone is not refused in that moment.
+    if (PQstatus(m_conn) == CONNECTION_OK)
+        PQclear(PQexec(m_conn, PQtransactionStatus(m_conn) == PQTRANS_IDLE
+                                   ? "SELECT pg_advisory_unlock_all()"
+                                   : "ROLLBACK; SELECT pg_advisory_unlock_all()"));
     PQfinish(m_conn);
     m_conn = nullptr;
     m_prepared.clear();
@@ -315,6 +325,7 @@ TResult TPgBackend::Run(TPgPrepared& prepared, int n, const char* const* values,
                         const int* formats) {
     if (!m_conn) Fail();
     Drain();
+    if (PQnfields(prepared.description) == 0) NoteChange();
     TResult r(PQexecPrepared(m_conn, prepared.name.c_str(), n, values, lengths, formats, 0));
     const ExecStatusType st = PQresultStatus(r);
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) FailWith(r);
@@ -325,6 +336,7 @@ void TPgBackend::Send(TPgPrepared& prepared, int n, const char* const* values, c
                       const int* formats) {
     if (!m_conn) Fail();
     if (PQpipelineStatus(m_conn) == PQ_PIPELINE_OFF && !PQenterPipelineMode(m_conn)) Fail();
+    NoteChange();
     if (!PQsendQueryPrepared(m_conn, prepared.name.c_str(), n, values, lengths, formats, 0)) Fail();
     ++m_queued;
     if (m_queued % 64 == 0) PQflush(m_conn);
@@ -375,6 +387,7 @@ void TPgBackend::Commit() {
     Exec("NOTIFY bk_changes");
     Exec("COMMIT");
     m_inTransaction = false;
+    NoteChange();
 }
 
 void TPgBackend::Rollback() {
@@ -386,6 +399,7 @@ void TPgBackend::Rollback() {
     }
     m_inTransaction = false;
     PQclear(PQexec(m_conn, "ROLLBACK"));
+    NoteChange();
     // A moment set inside the transaction went with it.
     m_clockSent = -2;
 }
@@ -423,14 +437,34 @@ void TPgBackend::EndExclusive() {
     }
 }
 
-bool TPgBackend::ChangedElsewhere() {
-    if (!m_conn || PQpipelineStatus(m_conn) != PQ_PIPELINE_OFF) return false;
+void TPgBackend::NoteChange() {
+    // Stamps are unique across connections, so that a new connection never repeats an old one's.
+    static std::atomic<uint64_t> next{0};
+    m_stamp = ++next;
+}
+
+void TPgBackend::ReadAnnouncements() {
+    if (!m_conn || PQpipelineStatus(m_conn) != PQ_PIPELINE_OFF) return;
     PQconsumeInput(m_conn);
-    bool changed = false;
     const int self = PQbackendPID(m_conn);
     while (PGnotify* n = PQnotifies(m_conn)) {
-        if (n->be_pid != self) changed = true;
+        if (n->be_pid != self) {
+            m_changedElsewhere = true;
+            NoteChange();
+        }
         PQfreemem(n);
     }
+}
+
+bool TPgBackend::ChangedElsewhere() {
+    ReadAnnouncements();
+    const bool changed = m_changedElsewhere;
+    m_changedElsewhere = false;
     return changed;
+}
+
+uint64_t TPgBackend::ChangeStamp() {
+    if (!m_conn) return IDbBackend::ChangeStamp();
+    ReadAnnouncements();
+    return m_stamp;
 }

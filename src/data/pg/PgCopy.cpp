@@ -224,6 +224,7 @@ int TPgBackend::BulkInsert(const QString& table, const QStringList& columns,
             PQclear(r);
         throw;
     }
+    NoteChange();
     if (PQputCopyEnd(m_conn, nullptr) != 1) Fail();
     QString failure;
     for (PGresult* r; (r = PQgetResult(m_conn));) {
@@ -341,8 +342,7 @@ void RestoreServerDatabase(const QString& location, const QString& password, con
     try {
         const TResult lock =
             db.Exec(QStringLiteral("SELECT pg_try_advisory_xact_lock(%1)").arg(kSessionLock));
-        if (QByteArray(PQgetvalue(lock, 0, 0)) != "t")
-            throw EEngineError(QStringLiteral("其他收银台正在使用，请稍后再试。"));
+        if (QByteArray(PQgetvalue(lock, 0, 0)) != "t") throw EEngineError(ExclusiveRefusedText());
         const QStringList tables = ServerTables(db);
         QStringList quotedTables;
         for (const QString& t : tables)
@@ -365,8 +365,10 @@ void RestoreServerDatabase(const QString& location, const QString& password, con
                     db.Exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
                                 .arg(Quoted(table), Quoted(name), ServerType(read->ColumnKind(c))));
             }
+            // A number the server keeps where the file numbers its rows itself (the field definitions'
+            // order) stays, numbered anew in the file's order.
             for (const TServerColumn& s : serverColumns)
-                if (!names.contains(s.name))
+                if (!names.contains(s.name) && !s.identity)
                     db.Exec(
                         QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(Quoted(table), Quoted(s.name)));
             std::vector<TCell> cells;

@@ -174,6 +174,8 @@ public:
     void EndExclusive() override;
     // Another till's commit, announced on bk_changes.
     bool ChangedElsewhere() override;
+    // Moves with this connection's writes and the others' announced commits.
+    uint64_t ChangeStamp() override;
 
     PGconn* Connection() const { return m_conn; }
     // Rows the last answer read by Drain changed.
@@ -200,6 +202,9 @@ private:
     void OpenAs(const QString& location, const QString& password, bool upgrade);
     void Connect(const QString& location);
     void Upgrade(int fromVersion);
+    // What may have changed the database: a new stamp; and the others' announcements read so far.
+    void NoteChange();
+    void ReadAnnouncements();
 
     PGconn* m_conn = nullptr;
     QString m_location;
@@ -214,4 +219,6 @@ private:
     QString m_password; // a copy into a data file gets the password the database was opened with
     int64_t m_lastChanged = 0;
     int m_exclusive = 0; // nested holds of the database alone
+    uint64_t m_stamp = 0;
+    bool m_changedElsewhere = false; // announced by another till and not yet asked for
 };

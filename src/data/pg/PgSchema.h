@@ -15,3 +15,5 @@ QString PgPrices();
 QString PgBills();
 QString PgBatchIds();
 QString PgPaper();
+// The field definitions' order as a column.
+QString PgTitleOrder();
