@@ -115,9 +115,14 @@ int main(int argc, char** argv) {
             });
             int walked = 0;
             const auto [walkMs, walkCpuMs] = MedianWallCpuMs(kRuns, [&] { walked = RawStep(translated); });
-            std::printf("%s: %d rows (walked raw %d), total %s, current row %d, %.1f MB more resident\n",
+            // The resident set grows by the engine's page cache, which its cache size bounds, not by the
+            // rows.
+            int cacheUsed = 0, cacheHigh = 0;
+            sqlite3_db_status(RawHandle(), SQLITE_DBSTATUS_CACHE_USED, &cacheUsed, &cacheHigh, 0);
+            std::printf("%s: %d rows (walked raw %d), total %s, current row %d, %.1f MB more resident, "
+                        "page cache %.1f MB\n",
                         name, rows->RecordCount(), walked, qPrintable(page->stat1()->PanelText(3)),
-                        rows->RecNo(), grown);
+                        rows->RecNo(), grown, cacheUsed / 1048576.0);
             // On a machine shared with other work the wall time waits for the processor; the processor time
             // of this process is what the query costs.
             Bench(name, ms, "ms", limitMs);
