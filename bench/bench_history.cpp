@@ -28,15 +28,6 @@ namespace {
 
 constexpr int kRuns = 5;
 
-// The resident set of this process in MB.
-double ResidentMb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
-
 // Median wall and processor time of runs calls of f, in milliseconds.
 std::pair<double, double> MedianWallCpuMs(int runs, const std::function<void()>& f) {
     std::vector<double> cpu;
