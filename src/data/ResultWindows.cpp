@@ -142,8 +142,8 @@ QString TResultSet::WindowSql(bool reverse) const {
                                     : QString();
         terms << dialect.QuoteName(m_names[col]) + collate + direction(key.desc);
     }
-    // Rows alike in the chosen columns in the order of the others as stored (any order does, as long as it
-    // is one; the stored one compares fastest).
+    // Rows alike in the chosen columns in the order of the others, compared as the back end compares them
+    // without the text collation: any order that is one does, and this one compares fastest.
     for (int col = 0; col < int(m_names.size()); ++col)
         if (!chosen[size_t(col)]) terms << dialect.QuoteName(m_names[col]) + direction(false);
     return QStringLiteral("SELECT * FROM ") + Inner(m_readSql) + QStringLiteral(" ORDER BY ") +

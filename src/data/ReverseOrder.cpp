@@ -96,10 +96,6 @@ QString ReversedTerm(const QString& term, const std::vector<TWord>& words) {
     return out + QStringLiteral(" DESC") + nulls;
 }
 
-} // namespace
-
-namespace {
-
 // The statement without a trailing ";", its outer level's words and commas, and where its last ORDER BY's
 // "order" and terms start; false when it has none that may be turned or dropped.
 struct TOrderBy {
