@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <sqlite3.h>
 #include <vector>
@@ -98,11 +99,12 @@ inline void StepInsert(sqlite3_stmt* st) {
     sqlite3_reset(st);
 }
 
-// The translated statement stepped through the raw API with every value read; returns the row count.
+// The statement as the engine translates it, stepped through the raw API with every value read; returns the
+// row count.
 inline int RawRows(const QString& jetSql) {
     sqlite3* db = RawHandle();
     sqlite3_stmt* st = nullptr;
-    const QByteArray sql = TranslateJetSql(jetSql).toUtf8();
+    const QByteArray sql = gDbAccess->Connection->Translate(jetSql).toUtf8();
     if (sqlite3_prepare_v2(db, sql.constData(), sql.size(), &st, nullptr) != SQLITE_OK) {
         std::fprintf(stderr, "prepare failed: %s\n", sqlite3_errmsg(db));
         std::exit(1);
@@ -130,6 +132,16 @@ inline int RawRows(const QString& jetSql) {
     }
     sqlite3_finalize(st);
     return rows;
+}
+
+// The resident set of this process in MB, now (VmRSS) or at its peak so far (VmHWM).
+inline double ResidentMb(const char* field = "VmRSS:") {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(int(std::strlen(field))).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
 }
 
 // The median wall time of runs calls of f, in milliseconds.

@@ -56,8 +56,12 @@ int main(int argc, char** argv) {
                                   page.edtQuery()->text());
         };
 
-        // 1. The goods query over every goods: query, fitting, hiding, totals.
+        // 1. The goods query over every goods: query, fitting, hiding, totals; and the memory it takes (the
+        // growth of the resident set and of its peak).
+        const double resident = ResidentMb(), peak = ResidentMb("VmHWM:");
         double ms = MedianMs(kRuns, [&] { browser->QueryGoods(); });
+        Bench("goods_query_all_memory", ResidentMb() - resident, "MB");
+        Bench("goods_query_all_peak_memory", ResidentMb("VmHWM:") - peak, "MB");
         int rows = shown();
         double raw = MedianMs(kRuns, [&] { RawRows(sqlNow()); });
         Report("goods_query_all", ms, raw, rows, 500);

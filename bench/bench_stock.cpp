@@ -68,13 +68,19 @@ int main(int argc, char** argv) {
     TBenchDataFile file(TBenchData::Shared);
     MakeBigGroup();
 
+    const double resident = ResidentMb(), peak = ResidentMb("VmHWM:");
+    double heldMb = 0; // while the document is open
     Line("stock_open_all_100000",
          MedianMs(3,
-                  [] {
+                  [&] {
                       TFormStorIn form;
                       form.show();
+                      heldMb = ResidentMb() - resident;
                   }),
          "ms", "2000");
+    // The document holds every goods row it lists.
+    Line("stock_open_all_100000_memory", heldMb, "MB");
+    Line("stock_open_all_100000_peak_memory", ResidentMb("VmHWM:") - peak, "MB");
     auto median = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());
         return v[v.size() / 2];

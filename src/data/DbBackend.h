@@ -62,7 +62,8 @@ public:
     virtual ~ICatalog() = default;
     // Whether table (named as a statement names it) has column; false for what is no table.
     virtual bool HasColumn(const QString& table, const QString& column) = 0;
-    // Whether the column holds date-times (day numbers); asked only by dialects with DateValueFunction.
+    // Whether the column holds date-times (day numbers); asked by dialects with DateValueFunction, and for
+    // the terms of an ORDER BY by dialects that collate them (a date-time term goes without the collation).
     virtual bool IsDateColumn(const QString&, const QString&) { return false; }
 };
 

@@ -175,6 +175,10 @@ public:
     bool ReadAsShown = false;
     // Fields whose totals (Sums) a lazy Open computes in the same pass as its count.
     QStringList TotalFields;
+    // Set before a lazy Open when the statement's ORDER BY sets every row apart (it ends on a key): rows
+    // nearer the end are then read by the reversed order from the end, never by skipping every row before
+    // them. A title click's order is made whole by the other columns, so it reads from the end either way.
+    bool OrderIsTotal = false;
 
     // Navigation in the current order.
     void First();
@@ -254,7 +258,8 @@ private:
     Cell CurrentCell(int column) const;
     void ReadColumns(IDbStatement& st);
     void OpenLazy();
-    QString WindowSql() const;
+    QString WindowSql(bool reverse = false) const;
+    bool ReadsFromEnd() const;
     const Window& WindowOf(int row) const;
     int ReadRows(IDbStatement& st, Window& into, int maxRows) const;
     std::vector<TCurrency> EngineSums(const std::vector<int>& columns) const;
@@ -281,7 +286,8 @@ private:
     // Read as shown: the count of the Open, a few windows read lately, totals asked for, the scan's rows.
     bool m_lazy = false;
     int m_count = 0;
-    QString m_readSql; // the statement in the back end's SQL, which the windows wrap
+    QString m_readSql;            // the statement in the back end's SQL, which the windows wrap
+    mutable QString m_reverseSql; // the same with its ORDER BY reversed (OrderIsTotal), else empty
     mutable std::vector<std::unique_ptr<Window>> m_windows;
     mutable uint64_t m_clock = 0;
     mutable std::map<int, TCurrency> m_sums;

@@ -473,15 +473,42 @@ private:
         throw EEngineError(QStringLiteral("Missing ), ], or Item in query expression."));
     }
 
+    // Whether tokens [first, last] name a date-time column ("c" or "a.c") of a table the statement names.
+    bool IsDateColumnTerm(int first, int last) {
+        if (!m_catalog) return false;
+        const auto isName = [](const Tok& tok) { return tok.kind == K::Ident || tok.kind == K::Bracket; };
+        const auto nameOf = [](const Tok& tok) { return tok.kind == K::Bracket ? tok.raw : tok.text; };
+        std::vector<const Tok*> sig;
+        for (int k = first; k <= last; ++k)
+            if (t[size_t(k)].kind != K::Space) sig.push_back(&t[size_t(k)]);
+        const bool plain = sig.size() == 1 && isName(*sig[0]);
+        const bool qualified =
+            sig.size() == 3 && isName(*sig[0]) && sig[1]->kind == K::Dot && isName(*sig[2]);
+        if (!plain && !qualified) return false;
+        const QString column = nameOf(*sig.back());
+        QSet<QString> tried;
+        for (const Tok& tok : t) {
+            if (!isName(tok) || tried.contains(nameOf(tok).toLower())) continue;
+            tried.insert(nameOf(tok).toLower());
+            if (m_catalog->IsDateColumn(nameOf(tok), column)) return true;
+        }
+        return false;
+    }
+
     // Every term of an ORDER BY compares text in the people's order of the text collation (numbers are
-    // not affected by it).
+    // not affected by it). A date-time column holds day numbers, so it goes without: ordered as stored, the
+    // engine can walk its index in that order instead of sorting every row (a year of history).
     void RewriteOrderBy() {
         std::vector<int> after; // the term ends after these tokens
         for (int i = 0; i < int(t.size()); ++i) {
             if (!Is(t[size_t(i)], "order")) continue;
             const int by = NextSig(i + 1, int(t.size()));
             if (by >= int(t.size()) || !Is(t[size_t(by)], "by")) continue;
-            int depth = 0, last = -1;
+            int depth = 0, first = -1, last = -1;
+            const auto endTerm = [&] {
+                if (last >= 0 && !IsDateColumnTerm(first, last)) after.push_back(last);
+                first = last = -1;
+            };
             int k = by + 1;
             for (; k < int(t.size()); ++k) {
                 const Tok& tok = t[size_t(k)];
@@ -494,13 +521,13 @@ private:
                                           Is(tok, "limit") || Is(tok, "offset"))) {
                     break;
                 } else if (depth == 0 && (tok.kind == K::Comma || Is(tok, "asc") || Is(tok, "desc"))) {
-                    if (last >= 0) after.push_back(last);
-                    last = -1;
+                    endTerm();
                     continue;
                 }
+                if (first < 0) first = k;
                 last = k;
             }
-            if (last >= 0) after.push_back(last);
+            endTerm();
             i = k - 1;
         }
         for (auto it = after.rbegin(); it != after.rend(); ++it)

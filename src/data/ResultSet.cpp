@@ -146,6 +146,7 @@ void TResultSet::Clear() {
     m_lazy = false;
     m_count = 0;
     m_windows.clear();
+    m_reverseSql.clear();
     m_sums.clear();
     m_scan = nullptr;
     m_rowsRead = 0;

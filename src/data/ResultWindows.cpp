@@ -9,8 +9,17 @@
 // second statement while one is half-read. Re-running costs a pass over the rows before the window, which
 // is what the engine does anyway for the count; a walk over every row (an export, a search) runs the
 // statement once through Scan.
+//
+// A window nearer the end than the start is read by the order turned round, from the end: the current row
+// of a year of history ends on its last movement, and skipping a million rows to get there cost as much as
+// the count. That needs an order that sets every row apart, so that the reversed order is the mirror
+// image of the forward one and both agree on which row is where: the statement's own order when its
+// caller says it ends on a key (OrderIsTotal), or a title click's order with every other column after the
+// chosen ones (rows equal in every column look the same in either order). The count and the totals drop
+// the statement's order: they need none.
 #include "common/UException.h"
 #include "data/Engine.h"
+#include "data/ReverseOrder.h"
 #include "data/SortText.h"
 #include "data/TextOrder.h"
 
@@ -52,6 +61,7 @@ void TResultSet::OpenLazy() {
     std::unique_ptr<IDbStatement> st = m_db->Prepare(m_readSql, false);
     BindParams(*st, Params);
     ReadColumns(*st);
+    if (OrderIsTotal) m_reverseSql = ReversedOrderSql(m_readSql);
     // the re-run rows no longer have the sorted field: show them in the statement's order
     for (const TSortKey& key : ParseSortText(m_sort))
         if (FindField(key.field) < 0) m_sort.clear();
@@ -93,7 +103,7 @@ void TResultSet::OpenLazy() {
     for (const int col : totals)
         sql += QStringLiteral(", jet_cursum(%1)").arg(m_db->Backend().Dialect().QuoteName(m_names[col]));
     const std::unique_ptr<IDbStatement> count =
-        m_db->Prepare(sql + QStringLiteral(" FROM ") + Inner(m_readSql), false);
+        m_db->Prepare(sql + QStringLiteral(" FROM ") + Inner(UnorderedSql(m_readSql)), false);
     BindParams(*count, Params);
     if (!count->Step()) throw EEngineError(QStringLiteral("The count of the rows was not given."));
     std::vector<TCell> cells;
@@ -109,28 +119,44 @@ void TResultSet::OpenLazy() {
     m_pos = 0;
 }
 
-QString TResultSet::WindowSql() const {
-    QString sql = QStringLiteral("SELECT * FROM ") + Inner(m_readSql);
+QString TResultSet::WindowSql(bool reverse) const {
+    const std::vector<TSortKey> keys = ParseSortText(m_sort);
+    if (keys.empty()) return QStringLiteral("SELECT * FROM ") + Inner(reverse ? m_reverseSql : m_readSql);
+    const ISqlDialect& dialect = m_db->Backend().Dialect();
+    // NULL first, as the data file orders it; a back end whose own order differs is told where NULL goes.
+    const bool placeNulls = !dialect.CollatesOrderBy();
+    const auto direction = [reverse, placeNulls](bool desc) {
+        const bool down = desc != reverse;
+        QString term = down ? QStringLiteral(" DESC") : QString();
+        if (placeNulls) term += down ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST");
+        return term;
+    };
     QStringList terms;
-    for (const TSortKey& key : ParseSortText(m_sort)) {
+    std::vector<bool> chosen(size_t(m_names.size()), false);
+    for (const TSortKey& key : keys) {
         const int col = FindField(key.field);
         if (col < 0)
             throw EEngineError(QStringLiteral("Item cannot be found in the collection corresponding "
                                               "to the requested name or ordinal: ") +
                                key.field);
+        chosen[size_t(col)] = true;
         // Text in the people's order, as the translator orders it; numbers before texts, NULL first. A
-        // back end whose text columns carry that order keeps its typed columns as they are (a number takes
-        // no collation there) and is told where NULL goes.
-        const ISqlDialect& dialect = m_db->Backend().Dialect();
-        QString term = dialect.QuoteName(m_names[col]);
-        if (dialect.CollatesOrderBy()) term += QStringLiteral(" COLLATE ") + QLatin1String(kTextCollation);
-        if (key.desc) term += QStringLiteral(" DESC");
-        if (!dialect.CollatesOrderBy())
-            term += key.desc ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST");
-        terms << term;
+        // back end whose text columns carry that order takes no collation on a number.
+        const QString collate = dialect.CollatesOrderBy()
+                                    ? QStringLiteral(" COLLATE ") + QLatin1String(kTextCollation)
+                                    : QString();
+        terms << dialect.QuoteName(m_names[col]) + collate + direction(key.desc);
     }
-    if (!terms.isEmpty()) sql += QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
-    return sql;
+    // Rows alike in the chosen columns in the order of the others, compared as the back end compares them
+    // without the text collation: any order that is one does, and this one compares fastest.
+    for (int col = 0; col < int(m_names.size()); ++col)
+        if (!chosen[size_t(col)]) terms << dialect.QuoteName(m_names[col]) + direction(false);
+    return QStringLiteral("SELECT * FROM ") + Inner(m_readSql) + QStringLiteral(" ORDER BY ") +
+           terms.join(QStringLiteral(", "));
+}
+
+bool TResultSet::ReadsFromEnd() const {
+    return !m_reverseSql.isEmpty() || !ParseSortText(m_sort).empty();
 }
 
 int TResultSet::ReadRows(IDbStatement& st, Window& into, int maxRows) const {
@@ -167,14 +193,40 @@ const TResultSet::Window& TResultSet::WindowOf(int row) const {
     } else {
         w = std::make_unique<Window>();
     }
-    w->first = row - row % kWindowRows;
-    const std::unique_ptr<IDbStatement> st = m_db->Prepare(
-        WindowSql() + QStringLiteral(" LIMIT %1 OFFSET %2").arg(kWindowRows).arg(w->first), false);
+    const int first = row - row % kWindowRows;
+    const int rows = std::min(kWindowRows, m_count - first);
+    const int after = m_count - first - rows; // rows of the count after the window
+    const bool reverse = rows > 0 && after < first && ReadsFromEnd();
+    std::unique_ptr<IDbStatement> st;
+    if (reverse) {
+        try {
+            st = m_db->Prepare(WindowSql(true) + QStringLiteral(" LIMIT %1 OFFSET %2").arg(rows).arg(after),
+                               false);
+        } catch (const EEngineError&) {
+            // a statement's order the engine cannot turn round is read from the start, as before
+            if (!ParseSortText(m_sort).empty()) throw;
+            m_reverseSql.clear();
+            return WindowOf(row);
+        }
+    } else {
+        st = m_db->Prepare(
+            WindowSql() + QStringLiteral(" LIMIT %1 OFFSET %2").arg(std::max(rows, 0)).arg(first), false);
+    }
     BindParams(*st, Params);
-    ReadRows(*st, *w, kWindowRows);
+    ReadRows(*st, *w, std::max(rows, 0));
+    w->first = first;
+    if (reverse) {
+        // Read last row first: turned round, they are the last w->rows rows of the window.
+        const size_t n = size_t(m_names.size());
+        for (int i = 0, j = w->rows - 1; i < j; ++i, --j)
+            std::swap_ranges(w->cells.begin() + ptrdiff_t(size_t(i) * n),
+                             w->cells.begin() + ptrdiff_t(size_t(i + 1) * n),
+                             w->cells.begin() + ptrdiff_t(size_t(j) * n));
+        w->first = first + rows - w->rows;
+    }
     w->used = ++m_clock;
     // Rows deleted since the count leave the window short of the row asked for.
-    if (row >= w->first + w->rows)
+    if (row < w->first || row >= w->first + w->rows)
         throw EEngineError(QStringLiteral(
             "Either BOF or EOF is True, or the current record has been deleted. Requested operation "
             "requires a current record."));
@@ -247,7 +299,7 @@ std::vector<TCurrency> TResultSet::EngineSums(const std::vector<int>& columns) c
         terms << QStringLiteral("jet_cursum(%1)").arg(m_db->Backend().Dialect().QuoteName(m_names[col]));
     const std::unique_ptr<IDbStatement> st =
         m_db->Prepare(QStringLiteral("SELECT ") + terms.join(QStringLiteral(", ")) +
-                          QStringLiteral(" FROM ") + Inner(m_readSql),
+                          QStringLiteral(" FROM ") + Inner(UnorderedSql(m_readSql)),
                       false);
     BindParams(*st, Params);
     std::vector<TCurrency> out(columns.size());

@@ -139,6 +139,8 @@ void TQStorPage::Query() {
         // amount columns are named as their panels).
         gDbAccess->HistoryData->TotalFields =
             m_stat1 ? QStringList{m_stat1->PanelText(2), m_stat1->PanelText(4)} : QStringList();
+        // Movements are ordered by time and key (HistorySql), so the last ones are read from the end.
+        gDbAccess->HistoryData->OrderIsTotal = m_page != kBillPage;
         gDbAccess->OpenHistoryGrid(sql, m_grid);
     }
     ShowTotals();

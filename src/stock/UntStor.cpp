@@ -230,5 +230,5 @@ QString HistorySql(int page, const QDateTime& begin, const QDateTime& end, int g
                    const QString& queryItem, const QString& queryText) {
     QString sql = HistoryBaseSql(page) + PeriodCondition(begin, end);
     if (groupIndex != 0) sql += QStringLiteral(" and b.TypeID=") + QString::number(groupIndex);
-    return sql + SearchCondition(queryItem, queryText);
+    return sql + SearchCondition(queryItem, queryText) + QStringLiteral(" order by a.CreateDate, a.ID");
 }

@@ -111,5 +111,7 @@ THistoryTotals HistoryTotals(const TResultSet& rows, int page);
 QString DayNumberText(const QDateTime& moment);
 // " and <end>>=CreateDate and CreateDate>=<begin> ".
 QString PeriodCondition(const QDateTime& begin, const QDateTime& end);
+// A page's movements in the order they were booked: by time, then by the movement's key, which sets every
+// row apart (the result reads its last rows in the reversed order).
 QString HistorySql(int page, const QDateTime& begin, const QDateTime& end, int groupIndex,
                    const QString& queryItem, const QString& queryText);

@@ -4,10 +4,12 @@
 #include "controls/CardDBGrid.h"
 #include "data/DataSource.h"
 #include "data/MD.h"
+#include "data/ReverseOrder.h"
 #include "data/TextOrder.h"
 #include "support/TestFixture.h"
 
 #include <QApplication>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <exception>
 #include <memory>
@@ -52,7 +54,9 @@ public:
     void Close() override { m_inner->Close(); }
     bool Connected() const override { return m_inner->Connected(); }
     QString Location() const override { return m_inner->Location(); }
+    QStringList prepared; // every statement, as the back end got it
     std::unique_ptr<IDbStatement> Prepare(const QString& sql) override {
+        prepared << sql;
         return std::make_unique<TCountingStatement>(m_inner->Prepare(sql), rows);
     }
     void Begin() override { m_inner->Begin(); }
@@ -367,5 +371,145 @@ TEST_F(LazyRowsTest, RowsReadAsShownAreNotUpdatable) {
     EXPECT_THROW(rs.Append(), EEngineError);
     EXPECT_THROW(rs.Edit(), EEngineError);
 }
+
+// Movements of `goods` goods, `perDay` on each day so that many share a time, booked out of the order of
+// their times; returns the statement over them in the order of time and key.
+struct TEndCase {
+    int movements;
+    const char* sort; // a title click's order, or "" for the statement's own
+};
+
+class LazyEndTest : public LazyRowsTest, public ::testing::WithParamInterface<TEndCase> {
+protected:
+    QString AddMovements(int movements) {
+        AddGoods(7, {QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("apple")},
+                 {QStringLiteral("1"), QStringLiteral("2.5"), QStringLiteral("NULL")});
+        QStringList batch;
+        for (int i = 0; i < movements; ++i)
+            // 45352 is 2024-03-01; days go backwards in steps, eight movements a day share a time
+            batch << QStringLiteral("insert into StorIn (GUID,SL,CreateDate) values ('g%1',%2,%3)")
+                         .arg(i % 7)
+                         .arg(i % 3 == 0 ? QStringLiteral("NULL") : QString::number(i % 5))
+                         .arg(45352 + (movements - i) / 8);
+        if (!batch.isEmpty()) ExecSql(batch.join(QLatin1String(BatchSeparator)));
+        return QStringLiteral("select b.商品编号, b.商品名称, a.SL, a.CreateDate from StorIn a, Customer b "
+                              "where a.GUID=b.GUID order by a.CreateDate, a.ID");
+    }
+    static QString Row(const TResultSet& rs, int row) {
+        QStringList cells;
+        for (int c = 0; c < rs.FieldCount(); ++c)
+            cells << (rs.IsNull(row, c) ? QStringLiteral("NULL") : rs.Text(row, c));
+        return cells.join(QLatin1Char('|'));
+    }
+    // The largest OFFSET of the statements prepared from `from` on.
+    int DeepestOffset(qsizetype from) const {
+        int deepest = 0;
+        static const QRegularExpression offset(QStringLiteral("OFFSET (\\d+)"));
+        for (qsizetype i = from; i < counter->prepared.size(); ++i) {
+            const QRegularExpressionMatch m = offset.match(counter->prepared[i]);
+            if (m.hasMatch()) deepest = std::max(deepest, m.captured(1).toInt());
+        }
+        return deepest;
+    }
+};
+
+TEST_P(LazyEndTest, TheLastRowsAreReadFromTheEndAndAreTheRowsTheWalkEndsOn) {
+    const QString sql = AddMovements(GetParam().movements);
+    const QString sort = QString::fromUtf8(GetParam().sort);
+    std::unique_ptr<TDatabase> db = CountingConnection();
+    TResultSet lazy(db.get());
+    lazy.ReadAsShown = true;
+    lazy.OrderIsTotal = true;
+    lazy.Open(sql);
+    if (!sort.isEmpty()) lazy.SetSort(sort);
+    ASSERT_EQ(lazy.RecordCount(), GetParam().movements);
+    // The walk over every row in one statement, as before: what the rows are, in their order.
+    QStringList walked;
+    lazy.Scan([&](int r) {
+        walked << Row(lazy, r);
+        return true;
+    });
+    ASSERT_EQ(walked.size(), GetParam().movements);
+    if (sort.isEmpty()) {
+        // the statement's own order is that of the rows held in memory
+        TResultSet held(db.get());
+        held.Open(sql);
+        for (int r = 0; r < held.RecordCount(); ++r)
+            EXPECT_EQ(walked[r], Row(held, r)) << r;
+    }
+
+    // To the last row and back up through the windows near the end, as a grid scrolled from there does.
+    const qsizetype before = counter->prepared.size();
+    lazy.Last();
+    EXPECT_EQ(lazy.RecNo(), GetParam().movements);
+    const int n = lazy.RecordCount();
+    for (int r = n - 1; r >= std::max(0, n - 130); --r)
+        EXPECT_EQ(Row(lazy, r), walked[r]) << r;
+    if (n > 256) {
+        // read from the end: no statement skipped the rows before them
+        EXPECT_LE(DeepestOffset(before), n - (n - 130) / 64 * 64);
+        EXPECT_LT(DeepestOffset(before), n / 2);
+        EXPECT_EQ(lazy.FieldByName(QStringLiteral("商品编号")).AsString(), walked.back().section('|', 0, 0));
+    }
+    // And every row from the start agrees with the walk.
+    for (int r = 0; r < n; ++r)
+        EXPECT_EQ(Row(lazy, r), walked[r]) << r;
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, LazyEndTest,
+                         ::testing::Values(TEndCase{0, ""}, TEndCase{256, ""}, TEndCase{257, ""},
+                                           TEndCase{600, ""}, TEndCase{257, "SL"}, TEndCase{600, "SL"},
+                                           TEndCase{600, "商品名称 DESC"},
+                                           TEndCase{600, "CreateDate DESC, SL"}));
+
+TEST_F(LazyRowsTest, CountAndTotalsOfAnOrderedStatementAreExact) {
+    // The count and the totals drop the statement's order; they are those of every row.
+    AddGoods(300, {QStringLiteral("a")},
+             {QStringLiteral("0.1"), QStringLiteral("0.2"), QStringLiteral("-0.05")});
+    TResultSet& rs = *gDbAccess->GridData;
+    rs.TotalFields = {QStringLiteral("库存")};
+    rs.OrderIsTotal = true;
+    rs.Open(QStringLiteral("select 商品编号, 库存 from Customer order by 库存 desc, 商品编号"));
+    rs.TotalFields.clear();
+    rs.OrderIsTotal = false;
+    EXPECT_EQ(rs.RecordCount(), 300);
+    EXPECT_EQ(rs.Sum(1).ToString(), QStringLiteral("25"));
+    rs.Last();
+    EXPECT_EQ(rs.FieldByName(QStringLiteral("商品编号")).AsString(), QStringLiteral("c0299"));
+    EXPECT_EQ(rs.Text(0, 0), QStringLiteral("c0001"));
+}
+
+struct TReverseCase {
+    const char* sql;
+    const char* reversed; // "" when it cannot be turned round
+};
+
+class ReverseOrderTest : public ::testing::TestWithParam<TReverseCase> {};
+
+TEST_P(ReverseOrderTest, TheOrderIsTurnedRoundTermByTerm) {
+    EXPECT_EQ(ReversedOrderSql(QString::fromUtf8(GetParam().sql)), QString::fromUtf8(GetParam().reversed));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statements, ReverseOrderTest,
+    ::testing::Values(
+        TReverseCase{"select a from t order by a", "select a from t order by a DESC"},
+        TReverseCase{"select a from t ORDER BY a.x COLLATE text_order, \"b c\" desc, 2 asc;",
+                     "select a from t ORDER BY a.x COLLATE text_order DESC, \"b c\" ASC, 2 DESC"},
+        TReverseCase{"select a from t order by a nulls first, b desc nulls last",
+                     "select a from t order by a DESC NULLS LAST, b ASC NULLS FIRST"},
+        // only the outer level's order; names and texts that read like keywords are no keywords
+        TReverseCase{
+            "select (select x from u order by x limit 1) from t where s=') order by z' order by t.desc",
+            "select (select x from u order by x limit 1) from t where s=') order by z' order by t.desc "
+            "DESC"},
+        TReverseCase{"select \"order by\" from t order by \"desc\"",
+                     "select \"order by\" from t order by \"desc\" DESC"},
+        TReverseCase{"select a from t order by f(a, b), c -- the key\n",
+                     "select a from t order by f(a, b) DESC, c DESC"},
+        TReverseCase{"select a from t order by a /* , b */ desc", "select a from t order by a ASC"},
+        TReverseCase{"select a from t", ""}, TReverseCase{"select a from t order by a limit 3", ""},
+        TReverseCase{"select a from t order by a union select b from u", ""},
+        TReverseCase{"select a from t where s='it''s", ""}));
 
 } // namespace

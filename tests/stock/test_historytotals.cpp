@@ -8,6 +8,7 @@
 #include "support/GuiTestSupport.h"
 
 #include <QApplication>
+#include <QTreeWidget>
 #include <memory>
 
 using namespace stock_test;
@@ -101,6 +102,43 @@ TEST_F(HistoryTotalsTest, ATitleClickSortsInTheEngineAndKeepsTheTotals) {
     EXPECT_EQ(rows->Text(256, 2), QStringLiteral("2.25"));
     EXPECT_EQ(rows->Text(767, 2), QStringLiteral("3"));
     EXPECT_EQ(Totals(0), QStringList({"768", "960"}));
+}
+
+TEST_F(HistoryTotalsTest, AGroupsMovementsEndOnTheLatestInTheOrderTheyWereBooked) {
+    // Two goods of a group, movements booked alternately over a hundred minutes, three times over: each
+    // minute holds three movements, the latest one those of the goods listed first. Ordered by goods, as
+    // the engine would find them through the group, the last row would be the other goods' last movement.
+    AddGroup(1, 0, QStringLiteral("饮料"));
+    AddGoods(3, 1, QStringLiteral("C01"), QStringLiteral("雪碧"), 0);
+    AddGoods(4, 1, QStringLiteral("D01"), QStringLiteral("矿泉水"), 0);
+    std::vector<TBoundStatement> batch;
+    for (int i = 0; i < 300; ++i)
+        batch.push_back(
+            {QStringLiteral("insert into StorIn (GUID,SL,CreateDate) values (?,?,?)"),
+             {Guid(i % 2 ? 3 : 4), i + 1, QDateTime(kToday, QTime(8, 0).addSecs(60 * (i % 100)))}});
+    ExecSql(batch);
+    Open();
+    TQStorPage* page = form->PageAt(0);
+    QTreeWidgetItem* group =
+        page->tv1()->findItems(QStringLiteral("饮料"), Qt::MatchExactly | Qt::MatchRecursive).value(0);
+    ASSERT_NE(group, nullptr);
+    page->tv1()->setCurrentItem(group);
+    emit page->tv1()->itemClicked(group, 0);
+    QApplication::processEvents();
+    TResultSet* rows = page->DBGrid1()->DataSet();
+    ASSERT_EQ(rows->RecordCount(), 300);
+    EXPECT_EQ(rows->RecNo(), 300);
+    EXPECT_EQ(page->DBGrid1()->currentIndex().row(), 299);
+    // By time, then as booked: the rows from the end are the movements booked last in the latest minutes.
+    QStringList last;
+    for (int r = 299; r >= 294; --r)
+        last << rows->Text(r, 0) + QLatin1Char('|') + rows->Text(r, 2);
+    EXPECT_EQ(last, QStringList({"C01|300", "C01|200", "C01|100", "D01|299", "D01|199", "D01|99"}));
+    EXPECT_EQ(rows->FieldByName(QStringLiteral("进货数量")).AsString(), QStringLiteral("300"));
+    // and so are the first
+    EXPECT_EQ(rows->Text(0, 0) + QLatin1Char('|') + rows->Text(0, 2), QStringLiteral("D01|1"));
+    EXPECT_EQ(rows->Text(1, 0) + QLatin1Char('|') + rows->Text(1, 2), QStringLiteral("D01|101"));
+    EXPECT_EQ(Totals(0), QStringList({"300", "45150"}));
 }
 
 } // namespace

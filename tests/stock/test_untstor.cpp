@@ -86,7 +86,7 @@ TEST(HistorySql, GroupAndSearchConditions) {
                             "差异数量,a.单价,round((a.sl-a.Oldsl)*a.单价,4) as 差异金额,a.CreateDate as "
                             "盘点时间  from StorOk a,Customer b where a.GUID=b.GUID   and "
                             "45418.9999884259>=CreateDate and CreateDate>=45418  and b.TypeID=4 and 商品名称 "
-                            "like '%it''s%' escape '\\'  "));
+                            "like '%it''s%' escape '\\'   order by a.CreateDate, a.ID"));
 }
 
 class StorSearchTest : public TDataFileTest {};

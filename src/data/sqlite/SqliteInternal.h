@@ -89,6 +89,8 @@ class TSqliteCatalog : public ICatalog {
 public:
     explicit TSqliteCatalog(sqlite3* const& db) : m_db(db) {}
     bool HasColumn(const QString& table, const QString& column) override;
+    // Declared DATETIME or DATE: the column holds day numbers.
+    bool IsDateColumn(const QString& table, const QString& column) override;
 
 private:
     sqlite3* const& m_db;

@@ -149,6 +149,17 @@ bool TSqliteCatalog::HasColumn(const QString& table, const QString& column) {
                                                  nullptr, nullptr) == SQLITE_OK;
 }
 
+bool TSqliteCatalog::IsDateColumn(const QString& table, const QString& column) {
+    const char* type = nullptr;
+    if (!m_db ||
+        sqlite3_table_column_metadata(m_db, "main", table.toUtf8().constData(), column.toUtf8().constData(),
+                                      &type, nullptr, nullptr, nullptr, nullptr) != SQLITE_OK ||
+        !type)
+        return false;
+    const QByteArray declared = QByteArray(type).toUpper();
+    return declared == "DATETIME" || declared == "DATE";
+}
+
 const ISqlDialect& SqliteDialect() {
     static const TSqliteDialect dialect;
     return dialect;
