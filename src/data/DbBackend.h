@@ -104,6 +104,11 @@ public:
     // The function a value written into a date-time column goes through (a date text becomes its day
     // number), where the back end's columns do not do that themselves; empty: they do.
     virtual QString DateValueFunction() const { return {}; }
+    // The total of a result column as jet_cursum gives it (IDbBackend), in the form the back end runs
+    // fastest: a server sums with its own aggregate far quicker than with one written in SQL.
+    virtual QString CurrencySum(const QString& quotedColumn) const {
+        return QStringLiteral("jet_cursum(") + quotedColumn + QLatin1Char(')');
+    }
 };
 
 // A connection to one database. Its SQL knows the jet_* functions the translator writes, and the aggregate

@@ -89,9 +89,10 @@ void TResultSet::OpenLazy() {
         const int col = FindField(name);
         if (col >= 0 && std::find(totals.begin(), totals.end(), col) == totals.end()) totals.push_back(col);
     }
+    const ISqlDialect& dialect = m_db->Backend().Dialect();
     QString sql = QStringLiteral("SELECT COUNT(*)");
     for (const int col : totals)
-        sql += QStringLiteral(", jet_cursum(%1)").arg(m_db->Backend().Dialect().QuoteName(m_names[col]));
+        sql += QStringLiteral(", ") + dialect.CurrencySum(dialect.QuoteName(m_names[col]));
     const std::unique_ptr<IDbStatement> count =
         m_db->Prepare(sql + QStringLiteral(" FROM ") + Inner(m_readSql), false);
     BindParams(*count, Params);
@@ -235,9 +236,10 @@ std::vector<TCurrency> TResultSet::Sums(const std::vector<int>& columns) const {
 }
 
 std::vector<TCurrency> TResultSet::EngineSums(const std::vector<int>& columns) const {
+    const ISqlDialect& dialect = m_db->Backend().Dialect();
     QStringList terms;
     for (const int col : columns)
-        terms << QStringLiteral("jet_cursum(%1)").arg(m_db->Backend().Dialect().QuoteName(m_names[col]));
+        terms << dialect.CurrencySum(dialect.QuoteName(m_names[col]));
     const std::unique_ptr<IDbStatement> st =
         m_db->Prepare(QStringLiteral("SELECT ") + terms.join(QStringLiteral(", ")) +
                           QStringLiteral(" FROM ") + Inner(m_readSql),

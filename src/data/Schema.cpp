@@ -250,6 +250,9 @@ const std::vector<TSchemaStep>& SchemaSteps() {
         {10, "CREATE TABLE IF NOT EXISTS BkBatch (ID TEXT PRIMARY KEY, CreateDate DATETIME);", nullptr,
          PgBatchIds},
         {11, nullptr, PaperStep, PgPaper},
+        // A server totals a column with its own sum() (functions made by the upgrade); a data file keeps its
+        // registered aggregate.
+        {12, "", nullptr, PgServerFunctions},
     };
     return steps;
 }

@@ -299,8 +299,8 @@ std::unique_ptr<IDbStatement> TPgBackend::Prepare(const QString& sql) {
         }
         auto prepared = std::make_shared<TPgPrepared>();
         prepared->name = "bk" + std::to_string(++m_nextName);
-        TResult made(PQprepare(m_conn, prepared->name.c_str(), NumberedPlaceholders(sql).toUtf8().constData(),
-                               0, nullptr));
+        prepared->text = NumberedPlaceholders(sql).toStdString();
+        TResult made(PQprepare(m_conn, prepared->name.c_str(), prepared->text.c_str(), 0, nullptr));
         if (PQresultStatus(made) != PGRES_COMMAND_OK) FailWith(made);
         prepared->description = TResult(PQdescribePrepared(m_conn, prepared->name.c_str()));
         if (PQresultStatus(prepared->description) != PGRES_COMMAND_OK) FailWith(prepared->description);
@@ -315,6 +315,7 @@ TResult TPgBackend::Run(TPgPrepared& prepared, int n, const char* const* values,
                         const int* formats) {
     if (!m_conn) Fail();
     Drain();
+    if (m_observer) m_observer(prepared, n, values, lengths, formats);
     TResult r(PQexecPrepared(m_conn, prepared.name.c_str(), n, values, lengths, formats, 0));
     const ExecStatusType st = PQresultStatus(r);
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) FailWith(r);
@@ -325,6 +326,7 @@ void TPgBackend::Send(TPgPrepared& prepared, int n, const char* const* values, c
                       const int* formats) {
     if (!m_conn) Fail();
     if (PQpipelineStatus(m_conn) == PQ_PIPELINE_OFF && !PQenterPipelineMode(m_conn)) Fail();
+    if (m_observer) m_observer(prepared, n, values, lengths, formats);
     if (!PQsendQueryPrepared(m_conn, prepared.name.c_str(), n, values, lengths, formats, 0)) Fail();
     ++m_queued;
     if (m_queued % 64 == 0) PQflush(m_conn);

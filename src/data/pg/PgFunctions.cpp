@@ -116,6 +116,24 @@ QString pg_detail::PgFunctionsSql() {
     sql += Sql("jet_val(v text)", "double precision",
                "coalesce(substring(v FROM '^\\s*([-+]?([0-9]+\\.?[0-9]*|\\.[0-9]+))')::double precision, 0)");
     sql += Sql("jet_val(v double precision)", "double precision", "coalesce(v, 0)");
+    // Totals in currency units (four decimals) as the program adds them: numbers and texts that read as
+    // numbers (others add nothing), each rounded half away from zero, summed exactly. In SQL alone, so that
+    // the server writes them into the statement and a total runs on its own sum().
+    for (const char* type : {"numeric", "double precision", "bigint", "integer", "smallint"})
+        sql +=
+            Sql((QByteArray("jet_curvalue(v ") + type + ")").constData(), "numeric", "round(v::numeric, 4)");
+    sql += Sql("jet_curvalue(v text)", "numeric",
+               "CASE WHEN v ~ '^\\s*[-+]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][-+]?[0-9]{1,3})?\\s*$' THEN "
+               "round(v::numeric, 4) END");
+    sql += Sql("jet_curtotal(s numeric)", "text", "trim_scale(coalesce(s, 0))::text");
+    // The same total as one aggregate, for statements written by hand.
+    for (const char* type : {"numeric", "double precision", "bigint", "text"}) {
+        sql += Sql((QByteArray("jet_cursum_add(s numeric, v ") + type + ")").constData(), "numeric",
+                   "s + coalesce(jet_curvalue(v), 0)");
+        sql += QStringLiteral("CREATE OR REPLACE AGGREGATE jet_cursum(%1) (SFUNC = jet_cursum_add, STYPE = "
+                              "numeric, INITCOND = '0', FINALFUNC = jet_curtotal);")
+                   .arg(QLatin1String(type));
+    }
     sql += Sql("jet_int(v double precision)", "bigint", "floor(v)::bigint");
     sql += Sql("jet_int(v numeric)", "bigint", "floor(v)::bigint");
     sql += Sql("jet_int(v text)", "bigint", "floor(jet_cvdate(v))::bigint");

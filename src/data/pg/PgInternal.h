@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <libpq-fe.h>
 #include <map>
 #include <memory>
@@ -47,6 +48,7 @@ QString PgFunctionsSql();
 // One prepared statement on the server, kept by the connection per text.
 struct TPgPrepared {
     std::string name;
+    std::string text; // as the server got it, with $n for the values
     int params = 0;
     pg_detail::TResult description;
 };
@@ -101,6 +103,9 @@ public:
     QString ColumnType(const QString& jetType) const override;
     QString CastType(const QString& jetType) const override;
     QString DateValueFunction() const override { return QStringLiteral("jet_cvdate"); }
+    QString CurrencySum(const QString& quotedColumn) const override {
+        return QStringLiteral("jet_curtotal(sum(jet_curvalue(") + quotedColumn + QStringLiteral(")))");
+    }
 
 private:
     TPgCatalog* m_catalog;
@@ -195,6 +200,11 @@ public:
     // Tells the server the program's clock when a test has fixed it.
     void PassClock();
     [[noreturn]] void FailWith(const PGresult* res) const;
+    // Sees every prepared statement as it is run or sent, with its values (a benchmark replays them through
+    // libpq alone); none by default.
+    using TObserver = std::function<void(const TPgPrepared& prepared, int n, const char* const* values,
+                                         const int* lengths, const int* formats)>;
+    void SetObserver(TObserver observer) { m_observer = std::move(observer); }
 
 private:
     void OpenAs(const QString& location, const QString& password, bool upgrade);
@@ -214,4 +224,5 @@ private:
     QString m_password; // a copy into a data file gets the password the database was opened with
     int64_t m_lastChanged = 0;
     int m_exclusive = 0; // nested holds of the database alone
+    TObserver m_observer;
 };

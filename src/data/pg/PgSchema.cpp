@@ -146,3 +146,8 @@ QString PgPaper() {
         "ALTER TABLE \"SysSet\" ADD COLUMN IF NOT EXISTS \"RollWidth\" numeric DEFAULT 50;"
         "ALTER TABLE \"SysSet\" ADD COLUMN IF NOT EXISTS \"RollHeight\" numeric DEFAULT 30;");
 }
+
+QString PgServerFunctions() {
+    // The upgrade that runs this step runs PgFunctionsSql() after its steps.
+    return {};
+}

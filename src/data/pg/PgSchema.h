@@ -15,3 +15,5 @@ QString PgPrices();
 QString PgBills();
 QString PgBatchIds();
 QString PgPaper();
+// Nothing but the functions, which every upgrade makes anew.
+QString PgServerFunctions();
