@@ -89,6 +89,7 @@ inline size_t LookAt(const PGresult* r) {
 class TLibpqAlone {
 public:
     explicit TLibpqAlone(PGconn* conn) : m_conn(conn) {}
+    int ServerPid() const { return PQbackendPID(m_conn); }
 
     // Prepares what is not prepared yet; kept out of the timed runs.
     void Prepare(const std::vector<TRecorded>& statements) {

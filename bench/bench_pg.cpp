@@ -26,22 +26,84 @@
 #include <QCryptographicHash>
 #include <QDateEdit>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QTimeEdit>
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 constexpr int kRuns = 7;
 
-// Ours beside libpq alone: the figure, the raw one and their ratio (the goal is on the ratio).
-void Compare(const char* name, double ours, double raw, double limitMs, double limitRatio) {
-    Bench(name, ours, "ms", limitMs);
-    BenchRaw(name, raw, "ms");
-    Bench((QByteArray(name) + "_ratio").constData(), ours / raw, "x", limitRatio);
+// The processor time a process's main thread has had, in ms (the scheduler's own count, in ns).
+double CpuMs(long long pid) {
+    QFile stat(QStringLiteral("/proc/%1/schedstat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return 0;
+    return stat.readAll().split(' ').value(0).toDouble() / 1e6;
+}
+
+// Wall time and the processor time the program and its server process spent: on a machine busy with other
+// work the wall time includes waiting for a processor, the processor time does not.
+struct TTimed {
+    double wall = 0;
+    double cpu = 0;
+};
+
+struct TSide {
+    TSide(int pid, std::function<void()> f, std::function<void()> setup = {})
+        : serverPid(pid), run(std::move(f)), before(std::move(setup)) {}
+    int serverPid;
+    std::function<void()> run;
+    std::function<void()> before; // untimed, ahead of each run
+    std::vector<double> walls, cpus;
+
+    void Once() {
+        if (before) before();
+        const double cpu = CpuMs(getpid()) + CpuMs(serverPid);
+        QElapsedTimer t;
+        t.start();
+        run();
+        walls.push_back(t.nsecsElapsed() / 1e6);
+        cpus.push_back(CpuMs(getpid()) + CpuMs(serverPid) - cpu);
+    }
+    TTimed Median() {
+        std::sort(walls.begin(), walls.end());
+        std::sort(cpus.begin(), cpus.end());
+        return {walls[walls.size() / 2], cpus[cpus.size() / 2]};
+    }
+};
+
+// Ours and libpq alone in turns, runs times each, so that a changing load on the machine and the tables'
+// growth fall on both alike; the medians of each.
+std::pair<TTimed, TTimed> InTurns(int runs, TSide ours, TSide alone) {
+    for (int i = 0; i < runs; ++i) {
+        ours.Once();
+        alone.Once();
+    }
+    return {ours.Median(), alone.Median()};
+}
+
+int ServerPid(TDatabase& db) {
+    return PQbackendPID(static_cast<TPgBackend&>(db.Backend()).Connection());
+}
+
+// Ours beside libpq alone: the figure, the raw one and their ratio (the goal is on the ratio), and the same
+// in processor time.
+void Compare(const char* name, std::pair<TTimed, TTimed> times, double limitMs, double limitRatio) {
+    const TTimed& ours = times.first;
+    const TTimed& raw = times.second;
+    Bench(name, ours.wall, "ms", limitMs);
+    BenchRaw(name, raw.wall, "ms");
+    Bench((QByteArray(name) + "_ratio").constData(), ours.wall / raw.wall, "x", limitRatio);
+    const QByteArray cpu = QByteArray(name) + "_cpu";
+    Bench(cpu.constData(), ours.cpu, "ms");
+    BenchRaw(cpu.constData(), raw.cpu, "ms");
 }
 
 // The database the shared file is loaded into: one per file, so that a kept one is never a stale copy.
@@ -119,19 +181,24 @@ void BenchBooking(TLibpqAlone& raw) {
         rows.push_back({rs.Text(r, 0), rs.Text(r, 1), rs.Text(r, 2), rs.Text(r, 3), QString()});
     rs.Close();
     const std::vector<QString> quantities(rows.size(), QStringLiteral("1"));
-    std::vector<TRecorded> sent;
-    const auto book = [&] {
-        sent = Record(*gDbAccess->Connection,
-                      [&] { BookStorDocument(*gDbAccess->Connection, TStorKind::In, rows, quantities); });
-    };
-    const double ours = MedianMs(3, book);
+    std::vector<TRecorded> sent, again;
+    TLibpqAlone* alone = &raw;
+    TSide ours{ServerPid(*gDbAccess->Connection), [&] {
+                   sent = Record(*gDbAccess->Connection, [&] {
+                       BookStorDocument(*gDbAccess->Connection, TStorKind::In, rows, quantities);
+                   });
+               }};
+    // libpq alone sends the statements of the last booking pipelined in one transaction under a document
+    // number and batch id of its own (the booked ones are taken), and rolls it back, which costs no more
+    // than a commit.
+    TSide libpq{raw.ServerPid(), [&] { alone->RunPipelined(again); },
+                [&] {
+                    again = Renamed(sent);
+                    alone->Prepare(again);
+                }};
+    const auto times = InTurns(3, std::move(ours), std::move(libpq));
     std::printf("pg_stock_in_10000: %zu statements\n", sent.size());
-    // libpq alone sends the same statements pipelined in one transaction under a document number and batch
-    // id of its own (the booked ones are taken), and rolls it back, which costs no more than a commit.
-    const std::vector<TRecorded> again = Renamed(sent);
-    raw.Prepare(again);
-    const double alone = MedianMs(3, [&] { raw.RunPipelined(again); });
-    Compare("pg_stock_in_10000", ours, alone, 1000, -1);
+    Compare("pg_stock_in_10000", times, 1000, -1);
 }
 
 // The goods page over every goods: "全部商品" clicked again (the query, the count and the totals, the
@@ -147,27 +214,29 @@ void BenchGoodsPage(QApplication& app, TLibpqAlone& raw) {
     app.processEvents();
     browser->QueryGoods(); // the statements are prepared once per connection; the page's figures read once
     std::vector<TRecorded> sent;
-    const double ours = MedianMs(kRuns, [&] {
-        sent = Record(*gDbAccess->Connection, [&] {
-            browser->QueryGoods();
-            app.processEvents();
-        });
-    });
+    const auto times = InTurns(kRuns,
+                               {ServerPid(*gDbAccess->Connection),
+                                [&] {
+                                    sent = Record(*gDbAccess->Connection, [&] {
+                                        browser->QueryGoods();
+                                        app.processEvents();
+                                    });
+                                }},
+                               {raw.ServerPid(), [&] { raw.Run(sent); }, [&] { raw.Prepare(sent); }});
     std::printf("pg_goods_page: %d goods, %zu statements:\n", browser->DBGrid1()->DataSet()->RecordCount(),
                 sent.size());
     for (const TRecorded& r : sent)
         std::printf("  %.160s\n", r.text.c_str());
-    raw.Prepare(sent);
-    const double alone = MedianMs(kRuns, [&] { raw.Run(sent); });
-    Compare("pg_goods_page", ours, alone, -1, 1.3);
+    Compare("pg_goods_page", times, -1, 1.3);
 
     // Every goods read through the engine into memory (an export's walk), beside libpq reading them.
     const QString sql = GoodsSelectSql(TitleNameList(), 0, QString(), QString());
-    const double all = MedianMs(5, [&] { gDbAccess->OpenQuery(sql); });
     const std::vector<TRecorded> whole = {TRecorded::Of(gDbAccess->Connection->Translate(sql))};
     raw.Prepare(whole);
-    const double allAlone = MedianMs(5, [&] { raw.Run(whole); });
-    Compare("pg_goods_read_all", all, allAlone, -1, -1);
+    Compare("pg_goods_read_all",
+            InTurns(5, {ServerPid(*gDbAccess->Connection), [&] { gDbAccess->OpenQuery(sql); }},
+                    {raw.ServerPid(), [&] { raw.Run(whole); }}),
+            -1, -1);
     gDbAccess->QueryData->Close();
 }
 
@@ -184,19 +253,20 @@ void BenchHistoryMonth(QApplication& app, TLibpqAlone& raw) {
     page->dtpEndTime()->setTime(QTime(23, 59, 59));
     page->Query();
     std::vector<TRecorded> sent;
-    const double ours = MedianMs(kRuns, [&] {
-        sent = Record(*gDbAccess->Connection, [&] {
-            page->Query();
-            app.processEvents();
-        });
-    });
+    const auto times = InTurns(kRuns,
+                               {ServerPid(*gDbAccess->Connection),
+                                [&] {
+                                    sent = Record(*gDbAccess->Connection, [&] {
+                                        page->Query();
+                                        app.processEvents();
+                                    });
+                                }},
+                               {raw.ServerPid(), [&] { raw.Run(sent); }, [&] { raw.Prepare(sent); }});
     std::printf("pg_history_month: %d movements, %zu statements:\n",
                 page->DBGrid1()->DataSet()->RecordCount(), sent.size());
     for (const TRecorded& r : sent)
         std::printf("  %.160s\n", r.text.c_str());
-    raw.Prepare(sent);
-    const double alone = MedianMs(kRuns, [&] { raw.Run(sent); });
-    Compare("pg_history_month", ours, alone, -1, 1.3);
+    Compare("pg_history_month", times, -1, 1.3);
 }
 
 } // namespace
@@ -232,9 +302,11 @@ int main(int argc, char** argv) {
     if (!gDbAccess->Connection->Connected()) ReplayFail("bench_pg", "cannot connect");
 
     TLibpqAlone alone(raw);
-    BenchBooking(alone);
-    BenchGoodsPage(app, alone);
-    BenchHistoryMonth(app, alone);
+    // BOOKKEEP_BENCH_PG_ONLY=booking|goods|history runs one part (profiling one of them).
+    const QString only = qEnvironmentVariable("BOOKKEEP_BENCH_PG_ONLY");
+    if (only.isEmpty() || only == QLatin1String("booking")) BenchBooking(alone);
+    if (only.isEmpty() || only == QLatin1String("goods")) BenchGoodsPage(app, alone);
+    if (only.isEmpty() || only == QLatin1String("history")) BenchHistoryMonth(app, alone);
 
     delete gDbAccess;
     gDbAccess = nullptr;

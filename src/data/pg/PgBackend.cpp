@@ -8,6 +8,8 @@
 #include <QCryptographicHash>
 #include <QLocale>
 #include <QTimeZone>
+#include <cctype>
+#include <utility>
 
 using namespace pg_detail;
 
@@ -16,7 +18,7 @@ namespace {
 // The advisory lock every program of one database shares, held alone by schema upgrades ("BKDP").
 constexpr long long kSessionLock = 0x424B4450;
 // Answers of statements sent in pipeline mode are read at the latest after this many.
-constexpr int kPipelineBatch = 500;
+constexpr int kPipelineBatch = 50000;
 
 // The same password check the data file keeps.
 QString PasswordCheck(const QString& password) {
@@ -24,6 +26,14 @@ QString PasswordCheck(const QString& password) {
         QCryptographicHash::hash((QStringLiteral("bookkeep-data:") + password).toUtf8(),
                                  QCryptographicHash::Sha256)
             .toHex());
+}
+
+// Whether a statement only reads (its first word is select), so that running it changes nothing stored.
+bool OnlyReads(const char* sql) {
+    while (*sql == ' ' || *sql == '\t' || *sql == '\n' || *sql == '\r' || *sql == '(')
+        ++sql;
+    return qstrnicmp(sql, "select", 6) == 0 && !std::isalnum(static_cast<unsigned char>(sql[6])) &&
+           sql[6] != '_';
 }
 
 bool IsDefinition(const QString& sql) {
@@ -155,6 +165,7 @@ void TPgBackend::Connect(const QString& location) {
     }
     m_conn = conn;
     m_location = location;
+    Changed();
     // Moments are the till's local time, as on the data file; waits on another till's locks are short.
     const QString zone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
     Exec(QStringLiteral(
@@ -238,6 +249,7 @@ void TPgBackend::Close() {
     }
     PQfinish(m_conn);
     m_conn = nullptr;
+    Changed();
     m_prepared.clear();
     m_catalog.Forget();
     m_queued = 0;
@@ -249,6 +261,7 @@ void TPgBackend::Close() {
 TResult TPgBackend::Exec(const char* sql) {
     if (!m_conn) Fail();
     Drain();
+    if (!OnlyReads(sql)) Changed();
     TResult r(PQexec(m_conn, sql));
     const ExecStatusType st = PQresultStatus(r);
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) FailWith(r);
@@ -300,6 +313,7 @@ std::unique_ptr<IDbStatement> TPgBackend::Prepare(const QString& sql) {
         auto prepared = std::make_shared<TPgPrepared>();
         prepared->name = "bk" + std::to_string(++m_nextName);
         prepared->text = NumberedPlaceholders(sql).toStdString();
+        prepared->reads = OnlyReads(prepared->text.c_str());
         TResult made(PQprepare(m_conn, prepared->name.c_str(), prepared->text.c_str(), 0, nullptr));
         if (PQresultStatus(made) != PGRES_COMMAND_OK) FailWith(made);
         prepared->description = TResult(PQdescribePrepared(m_conn, prepared->name.c_str()));
@@ -316,9 +330,12 @@ TResult TPgBackend::Run(TPgPrepared& prepared, int n, const char* const* values,
     if (!m_conn) Fail();
     Drain();
     if (m_observer) m_observer(prepared, n, values, lengths, formats);
+    if (!prepared.reads) Changed();
     TResult r(PQexecPrepared(m_conn, prepared.name.c_str(), n, values, lengths, formats, 0));
     const ExecStatusType st = PQresultStatus(r);
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) FailWith(r);
+    // A write outside a transaction has committed by now: the other tills hear of it as of a commit.
+    if (!prepared.reads && !m_inTransaction) Exec("NOTIFY bk_changes");
     return r;
 }
 
@@ -327,6 +344,7 @@ void TPgBackend::Send(TPgPrepared& prepared, int n, const char* const* values, c
     if (!m_conn) Fail();
     if (PQpipelineStatus(m_conn) == PQ_PIPELINE_OFF && !PQenterPipelineMode(m_conn)) Fail();
     if (m_observer) m_observer(prepared, n, values, lengths, formats);
+    if (!prepared.reads) Changed();
     if (!PQsendQueryPrepared(m_conn, prepared.name.c_str(), n, values, lengths, formats, 0)) Fail();
     ++m_queued;
     if (m_queued % 64 == 0) PQflush(m_conn);
@@ -425,14 +443,25 @@ void TPgBackend::EndExclusive() {
     }
 }
 
-bool TPgBackend::ChangedElsewhere() {
-    if (!m_conn || PQpipelineStatus(m_conn) != PQ_PIPELINE_OFF) return false;
+void TPgBackend::TakeNotices() {
+    if (!m_conn || PQpipelineStatus(m_conn) != PQ_PIPELINE_OFF) return;
     PQconsumeInput(m_conn);
-    bool changed = false;
     const int self = PQbackendPID(m_conn);
     while (PGnotify* n = PQnotifies(m_conn)) {
-        if (n->be_pid != self) changed = true;
+        if (n->be_pid != self) {
+            m_changedElsewhere = true;
+            Changed();
+        }
         PQfreemem(n);
     }
-    return changed;
+}
+
+bool TPgBackend::ChangedElsewhere() {
+    TakeNotices();
+    return std::exchange(m_changedElsewhere, false);
+}
+
+uint64_t TPgBackend::ChangeStamp() {
+    TakeNotices();
+    return m_stamp;
 }

@@ -48,7 +48,8 @@ QString PgFunctionsSql();
 // One prepared statement on the server, kept by the connection per text.
 struct TPgPrepared {
     std::string name;
-    std::string text; // as the server got it, with $n for the values
+    std::string text;   // as the server got it, with $n for the values
+    bool reads = false; // a select, which changes nothing stored
     int params = 0;
     pg_detail::TResult description;
 };
@@ -179,6 +180,8 @@ public:
     void EndExclusive() override;
     // Another till's commit, announced on bk_changes.
     bool ChangedElsewhere() override;
+    // Moves with this connection's writes and commits, a new connection, and the others' announced commits.
+    uint64_t ChangeStamp() override;
 
     PGconn* Connection() const { return m_conn; }
     // Rows the last answer read by Drain changed.
@@ -210,6 +213,11 @@ private:
     void OpenAs(const QString& location, const QString& password, bool upgrade);
     void Connect(const QString& location);
     void Upgrade(int fromVersion);
+    // What the database holds may have changed: the stamp moves.
+    void Changed() { m_stamp = IDbBackend::ChangeStamp(); }
+    // Reads the commit notices that came in; another till's move the stamp and are kept for
+    // ChangedElsewhere.
+    void TakeNotices();
 
     PGconn* m_conn = nullptr;
     QString m_location;
@@ -225,4 +233,6 @@ private:
     int64_t m_lastChanged = 0;
     int m_exclusive = 0; // nested holds of the database alone
     TObserver m_observer;
+    uint64_t m_stamp = IDbBackend::ChangeStamp();
+    bool m_changedElsewhere = false; // another till's commit was noticed since ChangedElsewhere last said
 };
