@@ -104,6 +104,13 @@ public:
     // The function a value written into a date-time column goes through (a date text becomes its day
     // number), where the back end's columns do not do that themselves; empty: they do.
     virtual QString DateValueFunction() const { return {}; }
+    // The rows of a statement for the reads of a result read as shown (its first rows, its windows, a walk
+    // over all of them), to which an ORDER BY and LIMIT/OFFSET are added. Every read must list the rows in
+    // one order: a planner that picks another plan for another LIMIT gets the statement planned for all its
+    // rows, whatever the LIMIT.
+    virtual QString RowsOf(const QString& statement) const {
+        return QStringLiteral("SELECT * FROM (") + statement + QStringLiteral("\n) AS jet_rows");
+    }
     // The total of a result column as jet_cursum gives it (IDbBackend), in the form the back end runs
     // fastest: a server sums with its own aggregate far quicker than with one written in SQL.
     virtual QString CurrencySum(const QString& quotedColumn) const {

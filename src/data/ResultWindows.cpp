@@ -27,12 +27,17 @@ constexpr size_t kWindows = 4;
 // with no second pass to count it; a longer one keeps them as its first rows.
 constexpr int kFirstRows = 256;
 
-// The statement as a subquery: without a trailing ";" and with a comment at its end kept off the ")".
-QString Inner(QString sql) {
+// The statement without a trailing ";" (a comment at its end is kept off what follows by a new line).
+QString Bare(QString sql) {
     sql = sql.trimmed();
     while (sql.endsWith(QLatin1Char(';')))
         sql = sql.chopped(1).trimmed();
-    return QStringLiteral("(") + sql + QStringLiteral("\n) AS jet_rows");
+    return sql;
+}
+
+// The statement as a subquery.
+QString Inner(const QString& sql) {
+    return QStringLiteral("(") + Bare(sql) + QStringLiteral("\n) AS jet_rows");
 }
 
 // A total as the engine's jet_cursum gives it: the exact sum as text.
@@ -111,7 +116,7 @@ void TResultSet::OpenLazy() {
 }
 
 QString TResultSet::WindowSql() const {
-    QString sql = QStringLiteral("SELECT * FROM ") + Inner(m_readSql);
+    QString sql = m_db->Backend().Dialect().RowsOf(Bare(m_readSql));
     QStringList terms;
     for (const TSortKey& key : ParseSortText(m_sort)) {
         const int col = FindField(key.field);

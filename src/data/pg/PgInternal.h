@@ -104,6 +104,11 @@ public:
     QString ColumnType(const QString& jetType) const override;
     QString CastType(const QString& jetType) const override;
     QString DateValueFunction() const override { return QStringLiteral("jet_cvdate"); }
+    // A CTE is planned for all its rows and read only as far as the LIMIT asks.
+    QString RowsOf(const QString& statement) const override {
+        return QStringLiteral("WITH jet_rows AS MATERIALIZED (") + statement +
+               QStringLiteral("\n) SELECT * FROM jet_rows");
+    }
     QString CurrencySum(const QString& quotedColumn) const override {
         return QStringLiteral("jet_curtotal(sum(jet_curvalue(") + quotedColumn + QStringLiteral(")))");
     }
