@@ -121,7 +121,8 @@ public:
 // A connection to one database. Its SQL knows the jet_* functions the translator writes, and the aggregate
 // jet_cursum(x): the exact total of x in four-decimal currency arithmetic (numbers, and texts that read as
 // numbers; other values add nothing) as decimal text, "0" over no rows. Results read as shown total with it
-// and read their rows with "SELECT * FROM (statement) AS jet_rows [ORDER BY ...] LIMIT n OFFSET m".
+// (or the dialect's CurrencySum form of it) and read their rows with the dialect's RowsOf(statement)
+// [ORDER BY ...] LIMIT n OFFSET m.
 class IDbBackend {
 public:
     virtual ~IDbBackend() = default;
