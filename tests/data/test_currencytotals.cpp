@@ -2,6 +2,7 @@
 // rule) and must be what the program adds up itself over the rows it holds: texts that read as numbers
 // count, rounded to four decimals, others add nothing.
 #include "data/MD.h"
+#include "data/Schema.h"
 #include "support/TestFixture.h"
 
 namespace {
@@ -46,6 +47,35 @@ TEST_F(CurrencyTotalsTest, TextsAreTotalledAsTheProgramReadsThem) {
     // Asked afterwards: a pass of its own.
     shown.Open(sql);
     EXPECT_EQ(shown.Sum(1).ToString(), expected.ToString());
+}
+
+// A database of the format before the server summed on its own is brought up to date at connect: a server
+// gets the functions its totals run on.
+TEST_F(CurrencyTotalsTest, AnOlderDatabaseTotalsAfterItsUpgrade) {
+    std::vector<TBoundStatement> goods;
+    for (int i = 0; i < 300; ++i)
+        goods.push_back(
+            {QStringLiteral("insert into Customer ([GUID],商品编号,库存) values (?,?,?)"),
+             {QStringLiteral("G%1").arg(i), QStringLiteral("C%1").arg(i), QStringLiteral("0.5")}});
+    ExecSql(goods);
+    if (TestingOnServer()) {
+        RunEngineSql(QStringLiteral("DROP FUNCTION jet_curtotal(numeric) CASCADE"));
+        RunEngineSql(QStringLiteral("DROP FUNCTION jet_curvalue(numeric)"));
+        RunEngineSql(QStringLiteral("UPDATE bkmeta SET value='11' WHERE key='schema_version'"));
+    } else {
+        RunEngineSql(QStringLiteral("UPDATE BkMeta SET value='11' WHERE key='schema_version'"));
+    }
+    gDbAccess->Connection->Close();
+    gDbAccess->Connect();
+    ASSERT_TRUE(gDbAccess->Connection->Connected());
+    EXPECT_EQ(Rows(QStringLiteral("select value from BkMeta where key='schema_version'")),
+              QStringList(QString::number(kDataFileFormat)));
+    TResultSet& shown = *gDbAccess->GridData;
+    shown.TotalFields = {QStringLiteral("库存")};
+    shown.Open(QStringLiteral("select 商品编号, 库存 from Customer"));
+    shown.TotalFields.clear();
+    EXPECT_EQ(shown.RecordCount(), 300);
+    EXPECT_EQ(shown.Sum(1).ToString(), QStringLiteral("150"));
 }
 
 } // namespace
