@@ -41,13 +41,26 @@ protected:
 };
 
 TEST_F(TillNoticesTest, ReadsKeepTheStampAndAnotherTillsCommitMovesIt) {
+    std::vector<TBoundStatement> goods;
+    for (int i = 2; i <= 300; ++i)
+        goods.push_back({QStringLiteral("insert into Customer ([GUID],商品编号) values (?,?)"),
+                         {QStringLiteral("G%1").arg(i), QStringLiteral("C%1").arg(i)}});
+    ExecSql(goods);
     const uint64_t first = Mine().ChangeStamp();
-    EXPECT_EQ(QueryInt(QStringLiteral("select count(*) from Customer")), 1);
+    EXPECT_EQ(QueryInt(QStringLiteral("select count(*) from Customer")), 300);
     {
         TResultSet rs(&Mine());
         rs.Open(QStringLiteral("select * from Customer"));
-        EXPECT_EQ(rs.RecordCount(), 1);
+        EXPECT_EQ(rs.RecordCount(), 300);
     }
+    // Rows read as shown: their first rows, count and total, and a window further on.
+    TResultSet& shown = *gDbAccess->GridData;
+    shown.TotalFields = {QStringLiteral("库存")};
+    shown.Open(QStringLiteral("select 商品编号, 库存 from Customer"));
+    shown.TotalFields.clear();
+    EXPECT_EQ(shown.RecordCount(), 300);
+    EXPECT_EQ(shown.Sum(1).ToString(), QStringLiteral("15"));
+    EXPECT_FALSE(shown.Text(280, 0).isEmpty());
     EXPECT_EQ(Mine().ChangeStamp(), first);
     EXPECT_FALSE(Mine().ChangedElsewhere());
 

@@ -330,12 +330,15 @@ TResult TPgBackend::Run(TPgPrepared& prepared, int n, const char* const* values,
     if (!m_conn) Fail();
     Drain();
     if (m_observer) m_observer(prepared, n, values, lengths, formats);
-    if (!prepared.reads) Changed();
     TResult r(PQexecPrepared(m_conn, prepared.name.c_str(), n, values, lengths, formats, 0));
     const ExecStatusType st = PQresultStatus(r);
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) FailWith(r);
-    // A write outside a transaction has committed by now: the other tills hear of it as of a commit.
-    if (!prepared.reads && !m_inTransaction) Exec("NOTIFY bk_changes");
+    // The server's tag says what the statement did (a WITH ... SELECT reads too).
+    if (qstrncmp(PQcmdStatus(r), "SELECT", 6) != 0) {
+        Changed();
+        // A write outside a transaction has committed by now: the other tills hear of it as of a commit.
+        if (!m_inTransaction) Exec("NOTIFY bk_changes");
+    }
     return r;
 }
 
