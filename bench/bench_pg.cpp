@@ -1,65 +1,279 @@
-// Times the server back end over a local socket on the shared benchmark data (loaded into a fresh server
-// database): booking 10,000 goods in one document, the goods page over 100,000 goods and a month of
-// history, each beside libpq running the same translated statement alone in the same run.
-//   BOOKKEEP_BENCH_PG    a connection string to a server this may make databases on (without it the
-//                        benchmark says so and ends; scripts/pg_test_cluster.sh starts one)
-//   BOOKKEEP_BENCH_FILE  the shared data file (scripts/bench.sh), loaded with the restore
+// Times the server back end over a local socket on the shared benchmark data, loaded into a server database:
+// booking a stock-in document of 10,000 goods, the goods page over 100,000 goods and a month of stock-in
+// history, each beside libpq alone running the very statements the program sent (recorded as it ran them)
+// in the same run.
+//   BOOKKEEP_BENCH_PG       a connection string to a server this may make databases on (without it the
+//                           benchmark says so and ends; scripts/pg_test_cluster.sh starts one)
+//   BOOKKEEP_BENCH_FILE     the shared data file (scripts/bench.sh), loaded with the restore
+//   BOOKKEEP_BENCH_PG_KEEP  set: the loaded database stays for the next run, which then skips the load (a
+//                           database per data file, named after its size and time); unset: it is dropped
 #include "BenchSupport.h"
+#include "PgReplay.h"
 #include "common/UntPublic.h"
+#include "controls/CardDBGrid.h"
 #include "data/MD.h"
 #include "data/pg/PgBackend.h"
 #include "fields/UntTitle.h"
+#include "goods/GoodsBrowser.h"
+#include "goods/GoodsPage.h"
 #include "goods/UntCustomer.h"
+#include "stock/QStor.h"
+#include "stock/UntBill.h"
 #include "stock/UntStor.h"
+#include "tree/UntTree.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDateEdit>
 #include <QDateTime>
-#include <QElapsedTimer>
-#include <QUuid>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimeEdit>
 #include <algorithm>
 #include <cstdio>
-#include <libpq-fe.h>
+#include <functional>
+#include <map>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+constexpr int kRuns = 7;
+
+// The processor time a process's main thread has had, in ms (the scheduler's own count, in ns).
+double CpuMs(long long pid) {
+    QFile stat(QStringLiteral("/proc/%1/schedstat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return 0;
+    return stat.readAll().split(' ').value(0).toDouble() / 1e6;
 }
 
-// The statement as libpq alone runs it: sent, answered and every value looked at.
-double RawMs(PGconn* conn, const QString& translated, int& rows) {
-    const QByteArray sql = translated.toUtf8();
-    QElapsedTimer t;
-    t.start();
-    PGresult* r = PQexec(conn, sql.constData());
-    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
-        std::fprintf(stderr, "raw: %s\n", PQresultErrorMessage(r));
-        std::exit(1);
+// Wall time and the processor time the program and its server process spent: on a machine busy with other
+// work the wall time includes waiting for a processor, the processor time does not.
+struct TTimed {
+    double wall = 0;
+    double cpu = 0;
+};
+
+struct TSide {
+    TSide(int pid, std::function<void()> f, std::function<void()> setup = {})
+        : serverPid(pid), run(std::move(f)), before(std::move(setup)) {}
+    int serverPid;
+    std::function<void()> run;
+    std::function<void()> before; // untimed, ahead of each run
+    std::vector<double> walls, cpus;
+
+    void Once() {
+        if (before) before();
+        const double cpu = CpuMs(getpid()) + CpuMs(serverPid);
+        QElapsedTimer t;
+        t.start();
+        run();
+        walls.push_back(t.nsecsElapsed() / 1e6);
+        cpus.push_back(CpuMs(getpid()) + CpuMs(serverPid) - cpu);
     }
-    size_t bytes = 0;
-    rows = PQntuples(r);
-    for (int i = 0; i < rows; ++i)
-        for (int c = 0; c < PQnfields(r); ++c)
-            bytes += size_t(PQgetlength(r, i, c)) + (PQgetvalue(r, i, c)[0] != 0);
-    PQclear(r);
-    const double ms = t.nsecsElapsed() / 1e6;
-    return bytes ? ms : ms;
+    TTimed Median() {
+        std::sort(walls.begin(), walls.end());
+        std::sort(cpus.begin(), cpus.end());
+        return {walls[walls.size() / 2], cpus[cpus.size() / 2]};
+    }
+};
+
+// Ours and libpq alone in turns, runs times each, so that a changing load on the machine and the tables'
+// growth fall on both alike; the medians of each.
+std::pair<TTimed, TTimed> InTurns(int runs, TSide ours, TSide alone) {
+    for (int i = 0; i < runs; ++i) {
+        ours.Once();
+        alone.Once();
+    }
+    return {ours.Median(), alone.Median()};
 }
 
-void Line(const char* name, double value, const char* unit, const char* limit = nullptr) {
-    if (limit)
-        std::printf("BENCH %s %.1f %s limit %s\n", name, value, unit, limit);
-    else
-        std::printf("BENCH %s %.1f %s\n", name, value, unit);
+int ServerPid(TDatabase& db) {
+    return PQbackendPID(static_cast<TPgBackend&>(db.Backend()).Connection());
+}
+
+// Ours beside libpq alone: the figure, the raw one and their ratio (the goal is on the ratio), and the same
+// in processor time.
+void Compare(const char* name, std::pair<TTimed, TTimed> times, double limitMs, double limitRatio) {
+    const TTimed& ours = times.first;
+    const TTimed& raw = times.second;
+    Bench(name, ours.wall, "ms", limitMs);
+    BenchRaw(name, raw.wall, "ms");
+    Bench((QByteArray(name) + "_ratio").constData(), ours.wall / raw.wall, "x", limitRatio);
+    const QByteArray cpu = QByteArray(name) + "_cpu";
+    Bench(cpu.constData(), ours.cpu, "ms");
+    BenchRaw(cpu.constData(), raw.cpu, "ms");
+}
+
+// The database the shared file is loaded into: one per file, so that a kept one is never a stale copy.
+QString DatabaseFor(const QString& source) {
+    const QFileInfo info(source);
+    const QByteArray key =
+        QByteArray::number(info.size()) + ':' + QByteArray::number(info.lastModified().toMSecsSinceEpoch());
+    return QStringLiteral("bk_bench_") +
+           QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(12));
+}
+
+bool DatabaseExists(PGconn* admin, const QString& name) {
+    const QByteArray n = name.toUtf8();
+    const char* values[] = {n.constData()};
+    PGresult* r = PQexecParams(admin, "SELECT 1 FROM pg_database WHERE datname = $1", 1, nullptr, values,
+                               nullptr, nullptr, 0);
+    const bool found = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1;
+    PQclear(r);
+    return found;
+}
+
+// Loads the file into a database of its own name unless a kept run did already. It is loaded under another
+// name and renamed when whole, so that a run broken off halfway is never taken for a loaded one.
+void LoadOnce(const QString& server, const QString& name, const QString& source) {
+    PGconn* admin = PQconnectdb(ServerLocationWithDatabase(server, QStringLiteral("postgres")).toUtf8());
+    if (PQstatus(admin) != CONNECTION_OK) ReplayFail("server", PQerrorMessage(admin));
+    if (DatabaseExists(admin, name)) {
+        std::printf("bench_pg: %s is loaded already\n", qPrintable(name));
+        PQfinish(admin);
+        return;
+    }
+    const QString loading = name + QStringLiteral("_load");
+    AdminExec(admin, "DROP DATABASE IF EXISTS " + loading.toUtf8());
+    AdminExec(admin, "CREATE DATABASE " + loading.toUtf8());
+    QElapsedTimer load;
+    load.start();
+    const QString location = ServerLocationWithDatabase(server, loading);
+    CreateServerDatabase(location, DatabasePassword());
+    RestoreServerDatabase(location, DatabasePassword(), source, DatabasePassword());
+    {
+        PGconn* db = PQconnectdb(location.toUtf8().constData());
+        AdminExec(db, "ANALYZE");
+        PQfinish(db);
+    }
+    Bench("pg_restore_benchmark_file", load.nsecsElapsed() / 1e6, "ms");
+    AdminExec(admin, "ALTER DATABASE " + loading.toUtf8() + " RENAME TO " + name.toUtf8());
+    PQfinish(admin);
+}
+
+// The statements of a booking with its batch id and document number (the first value of the rows that
+// record them) made new wherever they occur.
+std::vector<TRecorded> Renamed(std::vector<TRecorded> sent) {
+    std::map<std::string, std::string> fresh;
+    for (const TRecorded& s : sent)
+        if ((s.text.rfind("insert into \"BkBatch\"", 0) == 0 ||
+             s.text.rfind("insert into \"Bills\"", 0) == 0) &&
+            !s.values.empty())
+            fresh[s.values[0]] = s.values[0] + "-R";
+    if (fresh.size() != 2) ReplayFail("bench_pg", "the booking's batch id or document number was not found");
+    for (TRecorded& s : sent)
+        for (std::string& v : s.values) {
+            const auto it = fresh.find(v);
+            if (it != fresh.end()) v = it->second;
+        }
+    return sent;
+}
+
+// A stock-in document of the first 10,000 goods, booked as a till books it: its number, its Bills row, the
+// batch id and per goods a movement and the stock's increment, in one transaction.
+void BenchBooking(TLibpqAlone& raw) {
+    TResultSet rs(gDbAccess->Connection);
+    rs.Open(QStringLiteral("select top 10000 GUID, 商品编号, 商品名称, 库存 from Customer order by GUID"));
+    std::vector<TStorRow> rows;
+    for (int r = 0; r < rs.RecordCount(); ++r)
+        rows.push_back({rs.Text(r, 0), rs.Text(r, 1), rs.Text(r, 2), rs.Text(r, 3), QString()});
+    rs.Close();
+    const std::vector<QString> quantities(rows.size(), QStringLiteral("1"));
+    std::vector<TRecorded> sent, again;
+    TLibpqAlone* alone = &raw;
+    TSide ours{ServerPid(*gDbAccess->Connection), [&] {
+                   sent = Record(*gDbAccess->Connection, [&] {
+                       BookStorDocument(*gDbAccess->Connection, TStorKind::In, rows, quantities);
+                   });
+               }};
+    // libpq alone sends the statements of the last booking pipelined in one transaction under a document
+    // number and batch id of its own (the booked ones are taken), and rolls it back, which costs no more
+    // than a commit.
+    TSide libpq{raw.ServerPid(), [&] { alone->RunPipelined(again); },
+                [&] {
+                    again = Renamed(sent);
+                    alone->Prepare(again);
+                }};
+    const auto times = InTurns(3, std::move(ours), std::move(libpq));
+    std::printf("pg_stock_in_10000: %zu statements\n", sent.size());
+    Compare("pg_stock_in_10000", times, 1000, -1);
+}
+
+// The goods page over every goods: "全部商品" clicked again (the query, the count and the totals, the
+// fitting of the columns and the painting of the shown rows).
+void BenchGoodsPage(QApplication& app, TLibpqAlone& raw) {
+    TGoodsPage page;
+    page.resize(1200, 800);
+    page.show();
+    TCardTree tree(page.tv1(), QStringLiteral("全部商品"), QStringLiteral("Customertype"));
+    auto* browser = new TGoodsBrowser(&page, &tree);
+    tree.LoadGroups();
+    browser->FillQueryItems();
+    app.processEvents();
+    browser->QueryGoods(); // the statements are prepared once per connection; the page's figures read once
+    std::vector<TRecorded> sent;
+    const auto times = InTurns(kRuns,
+                               {ServerPid(*gDbAccess->Connection),
+                                [&] {
+                                    sent = Record(*gDbAccess->Connection, [&] {
+                                        browser->QueryGoods();
+                                        app.processEvents();
+                                    });
+                                }},
+                               {raw.ServerPid(), [&] { raw.Run(sent); }, [&] { raw.Prepare(sent); }});
+    std::printf("pg_goods_page: %d goods, %zu statements:\n", browser->DBGrid1()->DataSet()->RecordCount(),
+                sent.size());
+    for (const TRecorded& r : sent)
+        std::printf("  %.160s\n", r.text.c_str());
+    Compare("pg_goods_page", times, -1, 1.3);
+
+    // Every goods read through the engine into memory (an export's walk), beside libpq reading them.
+    const QString sql = GoodsSelectSql(TitleNameList(), 0, QString(), QString());
+    const std::vector<TRecorded> whole = {TRecorded::Of(gDbAccess->Connection->Translate(sql))};
+    raw.Prepare(whole);
+    Compare("pg_goods_read_all",
+            InTurns(5, {ServerPid(*gDbAccess->Connection), [&] { gDbAccess->OpenQuery(sql); }},
+                    {raw.ServerPid(), [&] { raw.Run(whole); }}),
+            -1, -1);
+    gDbAccess->QueryData->Close();
+}
+
+// A month of stock-in movements on the history window's first page: the query to the count, the total and
+// the current row on the last movement.
+void BenchHistoryMonth(QApplication& app, TLibpqAlone& raw) {
+    TFormQStor form;
+    form.show();
+    app.processEvents();
+    TQStorPage* page = form.PageAt(0);
+    page->dtpBegin()->setDate(QDate(2024, 6, 1));
+    page->dtpBeginTime()->setTime(QTime(0, 0, 0));
+    page->dtpEnd()->setDate(QDate(2024, 6, 30));
+    page->dtpEndTime()->setTime(QTime(23, 59, 59));
+    page->Query();
+    std::vector<TRecorded> sent;
+    const auto times = InTurns(kRuns,
+                               {ServerPid(*gDbAccess->Connection),
+                                [&] {
+                                    sent = Record(*gDbAccess->Connection, [&] {
+                                        page->Query();
+                                        app.processEvents();
+                                    });
+                                }},
+                               {raw.ServerPid(), [&] { raw.Run(sent); }, [&] { raw.Prepare(sent); }});
+    std::printf("pg_history_month: %d movements, %zu statements:\n",
+                page->DBGrid1()->DataSet()->RecordCount(), sent.size());
+    for (const TRecorded& r : sent)
+        std::printf("  %.160s\n", r.text.c_str());
+    Compare("pg_history_month", times, -1, 1.3);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    DefaultToOffscreen();
+    QApplication app(argc, argv);
     const QString server = qEnvironmentVariable("BOOKKEEP_BENCH_PG");
     if (server.isEmpty()) {
         std::printf("bench_pg: BOOKKEEP_BENCH_PG names no server; nothing measured\n");
@@ -67,7 +281,7 @@ int main(int argc, char** argv) {
     }
     QTemporaryDir dir;
     SetAppDir(dir.path());
-    // The shared file (made here when scripts/bench.sh did not name one), loaded into a database of its own.
+    // The shared file (made here when scripts/bench.sh did not name one).
     QString source = qEnvironmentVariable("BOOKKEEP_BENCH_FILE");
     if (source.isEmpty()) {
         TBenchDataFile file(TBenchData::Shared);
@@ -77,73 +291,26 @@ int main(int argc, char** argv) {
         delete gDbAccess;
         gDbAccess = nullptr;
     }
-    const QString name = QStringLiteral("bk_bench_%1").arg(getpid());
+    const QString name = DatabaseFor(source);
+    LoadOnce(server, name, source);
     const QString location = ServerLocationWithDatabase(server, name);
-    {
-        PGconn* admin = PQconnectdb(ServerLocationWithDatabase(server, QStringLiteral("postgres")).toUtf8());
-        PQclear(PQexec(admin, ("CREATE DATABASE " + name).toUtf8().constData()));
-        PQfinish(admin);
-    }
-    QElapsedTimer load;
-    load.start();
-    CreateServerDatabase(location, DatabasePassword());
-    RestoreServerDatabase(location, DatabasePassword(), source, DatabasePassword());
-    Line("pg_restore_benchmark_file", load.nsecsElapsed() / 1e6, "ms");
     PGconn* raw = PQconnectdb(location.toUtf8().constData());
-    PQclear(PQexec(raw, "ANALYZE"));
+    if (PQstatus(raw) != CONNECTION_OK) ReplayFail("raw", PQerrorMessage(raw));
     SetDatabaseLocation(location);
     gDbAccess = new TDbAccess;
     gDbAccess->Connect();
+    if (!gDbAccess->Connection->Connected()) ReplayFail("bench_pg", "cannot connect");
 
-    // Booking 10,000 goods in one stock-in document (20,000 statements, one transaction).
-    {
-        TResultSet rs(gDbAccess->Connection);
-        rs.Open(
-            QStringLiteral("select top 10000 GUID, 商品编号, 商品名称, 库存 from Customer order by GUID"));
-        std::vector<TStorRow> rows;
-        for (int r = 0; r < rs.RecordCount(); ++r)
-            rows.push_back({rs.Text(r, 0), rs.Text(r, 1), rs.Text(r, 2), rs.Text(r, 3), QString()});
-        const std::vector<QString> quantities(rows.size(), QStringLiteral("1"));
-        const QString batch = StorBookingBatch(TStorKind::In, rows, quantities);
-        std::vector<double> times;
-        for (int i = 0; i < 3; ++i) {
-            QElapsedTimer t;
-            t.start();
-            ExecSql(batch);
-            times.push_back(t.nsecsElapsed() / 1e6);
-        }
-        Line("pg_stock_in_10000", Median(times), "ms", "1000");
-    }
+    TLibpqAlone alone(raw);
+    // BOOKKEEP_BENCH_PG_ONLY=booking|goods|history runs one part (profiling one of them).
+    const QString only = qEnvironmentVariable("BOOKKEEP_BENCH_PG_ONLY");
+    if (only.isEmpty() || only == QLatin1String("booking")) BenchBooking(alone);
+    if (only.isEmpty() || only == QLatin1String("goods")) BenchGoodsPage(app, alone);
+    if (only.isEmpty() || only == QLatin1String("history")) BenchHistoryMonth(app, alone);
 
-    // The goods page's statement over every goods, and a month of stock-in history.
-    const struct {
-        const char* name;
-        QString sql;
-    } queries[] = {
-        {"pg_goods_query_all", GoodsSelectSql(TitleNameList(), 0, QString(), QString())},
-        {"pg_history_month",
-         HistorySql(0, QDateTime(QDate(2024, 6, 1), QTime(0, 0)),
-                    QDateTime(QDate(2024, 6, 30), QTime(23, 59, 59)), 0, QString(), QString())},
-    };
-    for (const auto& q : queries) {
-        const QString translated = gDbAccess->Connection->Translate(q.sql);
-        std::vector<double> ours, alone;
-        int rows = 0;
-        for (int i = 0; i < 5; ++i) {
-            QElapsedTimer t;
-            t.start();
-            gDbAccess->OpenQuery(q.sql);
-            ours.push_back(t.nsecsElapsed() / 1e6);
-            alone.push_back(RawMs(raw, translated, rows));
-        }
-        std::fprintf(stderr, "  %s: %d rows\n", q.name, rows);
-        Line(q.name, Median(ours), "ms");
-        Line((QByteArray(q.name) + "_raw_libpq").constData(), Median(alone), "ms");
-        std::printf("BENCH %s_ratio %.2f x limit 1.3\n", q.name, Median(ours) / Median(alone));
-    }
     delete gDbAccess;
     gDbAccess = nullptr;
     PQfinish(raw);
-    DropServerDatabase(server, name);
+    if (qEnvironmentVariableIsEmpty("BOOKKEEP_BENCH_PG_KEEP")) DropServerDatabase(server, name);
     return 0;
 }

@@ -105,12 +105,25 @@ public:
     // The function a value written into a date-time column goes through (a date text becomes its day
     // number), where the back end's columns do not do that themselves; empty: they do.
     virtual QString DateValueFunction() const { return {}; }
+    // The rows of a statement for the reads of a result read as shown (its first rows, its windows, a walk
+    // over all of them), to which an ORDER BY and LIMIT/OFFSET are added. Every read must list the rows in
+    // one order: a planner that picks another plan for another LIMIT gets the statement planned for all its
+    // rows, whatever the LIMIT.
+    virtual QString RowsOf(const QString& statement) const {
+        return QStringLiteral("SELECT * FROM (") + statement + QStringLiteral("\n) AS jet_rows");
+    }
+    // The total of a result column as jet_cursum gives it (IDbBackend), in the form the back end runs
+    // fastest: a server sums with its own aggregate far quicker than with one written in SQL.
+    virtual QString CurrencySum(const QString& quotedColumn) const {
+        return QStringLiteral("jet_cursum(") + quotedColumn + QLatin1Char(')');
+    }
 };
 
 // A connection to one database. Its SQL knows the jet_* functions the translator writes, and the aggregate
 // jet_cursum(x): the exact total of x in four-decimal currency arithmetic (numbers, and texts that read as
 // numbers; other values add nothing) as decimal text, "0" over no rows. Results read as shown total with it
-// and read their rows with "SELECT * FROM (statement) AS jet_rows [ORDER BY ...] LIMIT n OFFSET m".
+// (or the dialect's CurrencySum form of it) and read their rows with the dialect's RowsOf(statement)
+// [ORDER BY ...] LIMIT n OFFSET m.
 class IDbBackend {
 public:
     virtual ~IDbBackend() = default;

@@ -36,12 +36,17 @@ constexpr size_t kWindows = 4;
 // with no second pass to count it; a longer one keeps them as its first rows.
 constexpr int kFirstRows = 256;
 
-// The statement as a subquery: without a trailing ";" and with a comment at its end kept off the ")".
-QString Inner(QString sql) {
+// The statement without a trailing ";" (a comment at its end is kept off what follows by a new line).
+QString Bare(QString sql) {
     sql = sql.trimmed();
     while (sql.endsWith(QLatin1Char(';')))
         sql = sql.chopped(1).trimmed();
-    return QStringLiteral("(") + sql + QStringLiteral("\n) AS jet_rows");
+    return sql;
+}
+
+// The statement as a subquery.
+QString Inner(const QString& sql) {
+    return QStringLiteral("(") + Bare(sql) + QStringLiteral("\n) AS jet_rows");
 }
 
 // A total as the engine's jet_cursum gives it: the exact sum as text.
@@ -99,9 +104,10 @@ void TResultSet::OpenLazy() {
         const int col = FindField(name);
         if (col >= 0 && std::find(totals.begin(), totals.end(), col) == totals.end()) totals.push_back(col);
     }
+    const ISqlDialect& dialect = m_db->Backend().Dialect();
     QString sql = QStringLiteral("SELECT COUNT(*)");
     for (const int col : totals)
-        sql += QStringLiteral(", jet_cursum(%1)").arg(m_db->Backend().Dialect().QuoteName(m_names[col]));
+        sql += QStringLiteral(", ") + dialect.CurrencySum(dialect.QuoteName(m_names[col]));
     const std::unique_ptr<IDbStatement> count =
         m_db->Prepare(sql + QStringLiteral(" FROM ") + Inner(UnorderedSql(m_readSql)), false);
     BindParams(*count, Params);
@@ -121,8 +127,8 @@ void TResultSet::OpenLazy() {
 
 QString TResultSet::WindowSql(bool reverse) const {
     const std::vector<TSortKey> keys = ParseSortText(m_sort);
-    if (keys.empty()) return QStringLiteral("SELECT * FROM ") + Inner(reverse ? m_reverseSql : m_readSql);
     const ISqlDialect& dialect = m_db->Backend().Dialect();
+    if (keys.empty()) return dialect.RowsOf(Bare(reverse ? m_reverseSql : m_readSql));
     // NULL first, as the data file orders it; a back end whose own order differs is told where NULL goes.
     const bool placeNulls = !dialect.CollatesOrderBy();
     const auto direction = [reverse, placeNulls](bool desc) {
@@ -151,8 +157,7 @@ QString TResultSet::WindowSql(bool reverse) const {
     // without the text collation: any order that is one does, and this one compares fastest.
     for (int col = 0; col < int(m_names.size()); ++col)
         if (!chosen[size_t(col)]) terms << dialect.QuoteName(m_names[col]) + direction(false);
-    return QStringLiteral("SELECT * FROM ") + Inner(m_readSql) + QStringLiteral(" ORDER BY ") +
-           terms.join(QStringLiteral(", "));
+    return dialect.RowsOf(Bare(m_readSql)) + QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
 }
 
 bool TResultSet::ReadsFromEnd() const {
@@ -294,9 +299,10 @@ std::vector<TCurrency> TResultSet::Sums(const std::vector<int>& columns) const {
 }
 
 std::vector<TCurrency> TResultSet::EngineSums(const std::vector<int>& columns) const {
+    const ISqlDialect& dialect = m_db->Backend().Dialect();
     QStringList terms;
     for (const int col : columns)
-        terms << QStringLiteral("jet_cursum(%1)").arg(m_db->Backend().Dialect().QuoteName(m_names[col]));
+        terms << dialect.CurrencySum(dialect.QuoteName(m_names[col]));
     const std::unique_ptr<IDbStatement> st =
         m_db->Prepare(QStringLiteral("SELECT ") + terms.join(QStringLiteral(", ")) +
                           QStringLiteral(" FROM ") + Inner(UnorderedSql(m_readSql)),

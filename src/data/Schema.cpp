@@ -250,8 +250,9 @@ const std::vector<TSchemaStep>& SchemaSteps() {
         {10, "CREATE TABLE IF NOT EXISTS BkBatch (ID TEXT PRIMARY KEY, CreateDate DATETIME);", nullptr,
          PgBatchIds},
         {11, nullptr, PaperStep, PgPaper},
-        // 11 -> 12: a data file numbers its rows itself, and registers its own functions; a server keeps the
-        // field definitions' order in a column and gets the functions again with every upgrade.
+        // 11 -> 12: a data file numbers its rows itself and registers its own functions; a server keeps the
+        // field definitions' order in a column and gets its functions (totals by its own sum()) anew with
+        // every upgrade.
         {12, "", nullptr, PgTitleOrder},
     };
     return steps;

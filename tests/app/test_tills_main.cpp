@@ -1,5 +1,5 @@
-// What another till (a second connection on the data file) does shows on this one's main window: the goods
-// grid and totals within two seconds on the same record and scroll position, reminders it answered, and
+// What another till (a second connection on the same database) does shows on this one's main window: the
+// goods grid and totals within two seconds on the same record and scroll position, reminders it answered, and
 // notes it saved when their category is shown again.
 #include "app/FormMain.h"
 #include "common/StatusPanels.h"
@@ -31,7 +31,7 @@ QString Guid(int i) {
     return QStringLiteral("%1-0000-4000-8000-000000000000").arg(i, 8, 10, QLatin1Char('0'));
 }
 
-// The main window follows the data file's changes on its one-second timer: two ticks at most.
+// The main window follows the database's changes on its one-second timer: two ticks at most.
 constexpr int kFollowMs = 2000;
 
 class TillsMainTest : public TDataFileTest {
@@ -45,7 +45,7 @@ protected:
                              {Guid(i), QStringLiteral("C%1").arg(i, 3, 10, QLatin1Char('0')),
                               QStringLiteral("商品%1").arg(i), 10}});
         ExecSql(goods);
-        other.Open(DataFile(), DatabasePassword());
+        other.Open(Location(), DatabasePassword());
     }
     void TearDown() override {
         CloseAllPopups();
@@ -65,14 +65,32 @@ protected:
     TDatabase other;
 };
 
-TEST_F(TillsMainTest, ABookingElsewhereShowsInTheGoodsGridOnTheSameRecordAndScroll) {
+// A short list is held whole; a long one is read as shown, a window at a time, and read again after the
+// booking.
+struct TFollowCase {
+    const char* name;
+    int goods;
+    int row;
+};
+
+class TillsFollowTest : public TillsMainTest, public ::testing::WithParamInterface<TFollowCase> {};
+
+TEST_P(TillsFollowTest, ABookingElsewhereShowsInTheGoodsGridOnTheSameRecordAndScroll) {
+    const TFollowCase& c = GetParam();
+    std::vector<TBoundStatement> more;
+    for (int i = 81; i <= c.goods; ++i)
+        more.push_back({QStringLiteral("insert into Customer([GUID],TypeID,商品编号,商品名称,库存) values "
+                                       "(?,0,?,?,?)"),
+                        {Guid(i), QStringLiteral("C%1").arg(i, 4, 10, QLatin1Char('0')),
+                         QStringLiteral("商品%1").arg(i), 10}});
+    if (!more.empty()) ExecSql(more);
     Open();
     TResultSet* rows = Grid()->DataSet();
-    ASSERT_EQ(rows->RecordCount(), 80);
-    EXPECT_EQ(StockTotalShown(), QStringLiteral("800"));
-    rows->MoveTo(50);
+    ASSERT_EQ(rows->RecordCount(), c.goods);
+    EXPECT_EQ(StockTotalShown(), QString::number(c.goods * 10));
+    rows->MoveTo(c.row);
     Grid()->FollowDataSet();
-    const QString selected = rows->Text(50, 0);
+    const QString selected = rows->Text(c.row, 0);
     QScrollBar* bar = Grid()->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 20);
     bar->setValue(bar->maximum() / 2);
@@ -81,12 +99,17 @@ TEST_F(TillsMainTest, ABookingElsewhereShowsInTheGoodsGridOnTheSameRecordAndScro
     std::vector<TStorRow> doc = {{selected, QString(), QString(), QStringLiteral("10"), QString()}};
     BookStorDocument(other, TStorKind::In, doc, {QStringLiteral("5")});
     const int stockColumn = rows->FindField(QStringLiteral("库存"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return StockTotalShown() == QStringLiteral("805"); }, kFollowMs));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return StockTotalShown() == QString::number(c.goods * 10 + 5); }, kFollowMs));
     rows = Grid()->DataSet();
     EXPECT_EQ(rows->Text(rows->RecNo() - 1, 0), selected);
     EXPECT_EQ(rows->Text(rows->RecNo() - 1, stockColumn), QStringLiteral("15"));
     EXPECT_EQ(Grid()->verticalScrollBar()->value(), scrolled);
 }
+
+INSTANTIATE_TEST_SUITE_P(Lists, TillsFollowTest,
+                         ::testing::Values(TFollowCase{"short", 80, 50}, TFollowCase{"long", 1000, 700}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TillsMainTest, AReminderAnsweredElsewhereLeavesThisTill) {
     const QString seen = AddOnce(QDate(2030, 1, 1), 9, 30, QStringLiteral("进货"));

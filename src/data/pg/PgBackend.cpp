@@ -8,7 +8,8 @@
 #include <QCryptographicHash>
 #include <QLocale>
 #include <QTimeZone>
-#include <atomic>
+#include <cctype>
+#include <utility>
 
 using namespace pg_detail;
 
@@ -17,7 +18,7 @@ namespace {
 // The advisory lock every program of one database shares, held alone by schema upgrades ("BKDP").
 constexpr long long kSessionLock = 0x424B4450;
 // Answers of statements sent in pipeline mode are read at the latest after this many.
-constexpr int kPipelineBatch = 500;
+constexpr int kPipelineBatch = 50000;
 
 // The same password check the data file keeps.
 QString PasswordCheck(const QString& password) {
@@ -25,6 +26,14 @@ QString PasswordCheck(const QString& password) {
         QCryptographicHash::hash((QStringLiteral("bookkeep-data:") + password).toUtf8(),
                                  QCryptographicHash::Sha256)
             .toHex());
+}
+
+// Whether a statement only reads (its first word is select), so that running it changes nothing stored.
+bool OnlyReads(const char* sql) {
+    while (*sql == ' ' || *sql == '\t' || *sql == '\n' || *sql == '\r' || *sql == '(')
+        ++sql;
+    return qstrnicmp(sql, "select", 6) == 0 && !std::isalnum(static_cast<unsigned char>(sql[6])) &&
+           sql[6] != '_';
 }
 
 bool IsDefinition(const QString& sql) {
@@ -156,8 +165,7 @@ void TPgBackend::Connect(const QString& location) {
     }
     m_conn = conn;
     m_location = location;
-    m_changedElsewhere = false;
-    NoteChange();
+    Changed();
     // Moments are the till's local time, as on the data file; waits on another till's locks are short.
     const QString zone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
     Exec(QStringLiteral(
@@ -248,6 +256,7 @@ void TPgBackend::Close() {
                                    : "ROLLBACK; SELECT pg_advisory_unlock_all()"));
     PQfinish(m_conn);
     m_conn = nullptr;
+    Changed();
     m_prepared.clear();
     m_catalog.Forget();
     m_queued = 0;
@@ -259,6 +268,7 @@ void TPgBackend::Close() {
 TResult TPgBackend::Exec(const char* sql) {
     if (!m_conn) Fail();
     Drain();
+    if (!OnlyReads(sql)) Changed();
     TResult r(PQexec(m_conn, sql));
     const ExecStatusType st = PQresultStatus(r);
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) FailWith(r);
@@ -309,8 +319,9 @@ std::unique_ptr<IDbStatement> TPgBackend::Prepare(const QString& sql) {
         }
         auto prepared = std::make_shared<TPgPrepared>();
         prepared->name = "bk" + std::to_string(++m_nextName);
-        TResult made(PQprepare(m_conn, prepared->name.c_str(), NumberedPlaceholders(sql).toUtf8().constData(),
-                               0, nullptr));
+        prepared->text = NumberedPlaceholders(sql).toStdString();
+        prepared->reads = OnlyReads(prepared->text.c_str());
+        TResult made(PQprepare(m_conn, prepared->name.c_str(), prepared->text.c_str(), 0, nullptr));
         if (PQresultStatus(made) != PGRES_COMMAND_OK) FailWith(made);
         prepared->description = TResult(PQdescribePrepared(m_conn, prepared->name.c_str()));
         if (PQresultStatus(prepared->description) != PGRES_COMMAND_OK) FailWith(prepared->description);
@@ -325,10 +336,16 @@ TResult TPgBackend::Run(TPgPrepared& prepared, int n, const char* const* values,
                         const int* formats) {
     if (!m_conn) Fail();
     Drain();
-    if (PQnfields(prepared.description) == 0) NoteChange();
+    if (m_observer) m_observer(prepared, n, values, lengths, formats);
     TResult r(PQexecPrepared(m_conn, prepared.name.c_str(), n, values, lengths, formats, 0));
     const ExecStatusType st = PQresultStatus(r);
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) FailWith(r);
+    // The server's tag says what the statement did (a WITH ... SELECT reads too).
+    if (qstrncmp(PQcmdStatus(r), "SELECT", 6) != 0) {
+        Changed();
+        // A write outside a transaction has committed by now: the other tills hear of it as of a commit.
+        if (!m_inTransaction) Exec("NOTIFY bk_changes");
+    }
     return r;
 }
 
@@ -336,7 +353,8 @@ void TPgBackend::Send(TPgPrepared& prepared, int n, const char* const* values, c
                       const int* formats) {
     if (!m_conn) Fail();
     if (PQpipelineStatus(m_conn) == PQ_PIPELINE_OFF && !PQenterPipelineMode(m_conn)) Fail();
-    NoteChange();
+    if (m_observer) m_observer(prepared, n, values, lengths, formats);
+    if (!prepared.reads) Changed();
     if (!PQsendQueryPrepared(m_conn, prepared.name.c_str(), n, values, lengths, formats, 0)) Fail();
     ++m_queued;
     if (m_queued % 64 == 0) PQflush(m_conn);
@@ -387,7 +405,7 @@ void TPgBackend::Commit() {
     Exec("NOTIFY bk_changes");
     Exec("COMMIT");
     m_inTransaction = false;
-    NoteChange();
+    Changed();
 }
 
 void TPgBackend::Rollback() {
@@ -399,7 +417,7 @@ void TPgBackend::Rollback() {
     }
     m_inTransaction = false;
     PQclear(PQexec(m_conn, "ROLLBACK"));
-    NoteChange();
+    Changed();
     // A moment set inside the transaction went with it.
     m_clockSent = -2;
 }
@@ -437,34 +455,26 @@ void TPgBackend::EndExclusive() {
     }
 }
 
-void TPgBackend::NoteChange() {
-    // Stamps are unique across connections, so that a new connection never repeats an old one's.
-    static std::atomic<uint64_t> next{0};
-    m_stamp = ++next;
-}
-
-void TPgBackend::ReadAnnouncements() {
+void TPgBackend::TakeNotices() {
     if (!m_conn || PQpipelineStatus(m_conn) != PQ_PIPELINE_OFF) return;
     PQconsumeInput(m_conn);
     const int self = PQbackendPID(m_conn);
     while (PGnotify* n = PQnotifies(m_conn)) {
         if (n->be_pid != self) {
             m_changedElsewhere = true;
-            NoteChange();
+            Changed();
         }
         PQfreemem(n);
     }
 }
 
 bool TPgBackend::ChangedElsewhere() {
-    ReadAnnouncements();
-    const bool changed = m_changedElsewhere;
-    m_changedElsewhere = false;
-    return changed;
+    TakeNotices();
+    return std::exchange(m_changedElsewhere, false);
 }
 
 uint64_t TPgBackend::ChangeStamp() {
     if (!m_conn) return IDbBackend::ChangeStamp();
-    ReadAnnouncements();
+    TakeNotices();
     return m_stamp;
 }

@@ -224,7 +224,7 @@ int TPgBackend::BulkInsert(const QString& table, const QStringList& columns,
             PQclear(r);
         throw;
     }
-    NoteChange();
+    Changed();
     if (PQputCopyEnd(m_conn, nullptr) != 1) Fail();
     QString failure;
     for (PGresult* r; (r = PQgetResult(m_conn));) {

@@ -118,14 +118,16 @@ QString pg_detail::PgFunctionsSql() {
     sql += Sql("jet_val(v double precision)", "double precision", "coalesce(v, 0)");
     // jet_cursum(x): a column's total as the program adds amounts (four decimals, each value rounded half
     // away from zero, summed exactly): numbers, and texts that read as numbers; other values add nothing.
-    // The total is decimal text, "0" over no rows, as the data file's aggregate gives it.
-    for (const char* type : {"numeric", "double precision", "bigint"})
+    // The total is decimal text, "0" over no rows, as the data file's aggregate gives it. In SQL alone, so
+    // that the server writes them into the statement and a total runs on its own sum().
+    for (const char* type : {"numeric", "double precision", "bigint", "integer", "smallint"})
         sql +=
             Sql((QByteArray("jet_curvalue(v ") + type + ")").constData(), "numeric", "round(v::numeric, 4)");
     sql += Sql("jet_curvalue(v text)", "numeric",
                "CASE WHEN v ~ '^\\s*[-+]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][-+]?[0-9]{1,3})?\\s*$' THEN "
                "round(btrim(v)::numeric, 4) END");
     sql += Sql("jet_curtotal(s numeric)", "text", "trim_scale(coalesce(s, 0))::text");
+    // The same total as one aggregate, for statements written by hand.
     for (const char* type : {"numeric", "double precision", "bigint", "text"}) {
         sql += Sql((QByteArray("jet_cursum_add(s numeric, v ") + type + ")").constData(), "numeric",
                    "s + coalesce(jet_curvalue(v), 0)");

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <libpq-fe.h>
 #include <map>
 #include <memory>
@@ -47,6 +48,8 @@ QString PgFunctionsSql();
 // One prepared statement on the server, kept by the connection per text.
 struct TPgPrepared {
     std::string name;
+    std::string text;   // as the server got it, with $n for the values
+    bool reads = false; // a select, which changes nothing stored
     int params = 0;
     pg_detail::TResult description;
 };
@@ -101,6 +104,14 @@ public:
     QString ColumnType(const QString& jetType) const override;
     QString CastType(const QString& jetType) const override;
     QString DateValueFunction() const override { return QStringLiteral("jet_cvdate"); }
+    // A CTE is planned for all its rows and read only as far as the LIMIT asks.
+    QString RowsOf(const QString& statement) const override {
+        return QStringLiteral("WITH jet_rows AS MATERIALIZED (") + statement +
+               QStringLiteral("\n) SELECT * FROM jet_rows");
+    }
+    QString CurrencySum(const QString& quotedColumn) const override {
+        return QStringLiteral("jet_curtotal(sum(jet_curvalue(") + quotedColumn + QStringLiteral(")))");
+    }
 
 private:
     TPgCatalog* m_catalog;
@@ -174,7 +185,7 @@ public:
     void EndExclusive() override;
     // Another till's commit, announced on bk_changes.
     bool ChangedElsewhere() override;
-    // Moves with this connection's writes and the others' announced commits.
+    // Moves with this connection's writes and commits, a new connection, and the others' announced commits.
     uint64_t ChangeStamp() override;
 
     PGconn* Connection() const { return m_conn; }
@@ -197,14 +208,21 @@ public:
     // Tells the server the program's clock when a test has fixed it.
     void PassClock();
     [[noreturn]] void FailWith(const PGresult* res) const;
+    // Sees every prepared statement as it is run or sent, with its values (a benchmark replays them through
+    // libpq alone); none by default.
+    using TObserver = std::function<void(const TPgPrepared& prepared, int n, const char* const* values,
+                                         const int* lengths, const int* formats)>;
+    void SetObserver(TObserver observer) { m_observer = std::move(observer); }
 
 private:
     void OpenAs(const QString& location, const QString& password, bool upgrade);
     void Connect(const QString& location);
     void Upgrade(int fromVersion);
-    // What may have changed the database: a new stamp; and the others' announcements read so far.
-    void NoteChange();
-    void ReadAnnouncements();
+    // What the database holds may have changed: the stamp moves.
+    void Changed() { m_stamp = IDbBackend::ChangeStamp(); }
+    // Reads the commit notices that came in; another till's move the stamp and are kept for
+    // ChangedElsewhere.
+    void TakeNotices();
 
     PGconn* m_conn = nullptr;
     QString m_location;
@@ -219,6 +237,7 @@ private:
     QString m_password; // a copy into a data file gets the password the database was opened with
     int64_t m_lastChanged = 0;
     int m_exclusive = 0; // nested holds of the database alone
-    uint64_t m_stamp = 0;
-    bool m_changedElsewhere = false; // announced by another till and not yet asked for
+    TObserver m_observer;
+    uint64_t m_stamp = IDbBackend::ChangeStamp();
+    bool m_changedElsewhere = false; // another till's commit was noticed since ChangedElsewhere last said
 };
