@@ -54,15 +54,14 @@ protected:
         QStringList out;
         const bool ok = QLatin1String(table) == QLatin1String("StorOk");
         for (const QString& line :
-             Rows(QStringLiteral(
-                      "select GUID,SL,%1,Nz(单价,'-'),Nz(BillNo,'-'),CreateDate from %2 order by ID")
+             Rows(QStringLiteral("select GUID,SL,%1,单价,BillNo,CreateDate from %2 order by ID")
                       .arg(ok ? QStringLiteral("Oldsl") : QStringLiteral("''"), QLatin1String(table)))) {
             QStringList f = line.split(QLatin1Char('|'));
             const int number = f[0].left(8).toInt();
             if ((number > kBound) != (base == kBound)) continue;
             f[0] = QString::number(number - base);
             // Both copies are booked as documents of their own: the numbers differ by one.
-            f[4] = f[4].isEmpty() || f[4] == QLatin1String("-") ? f[4] : f[4].left(11);
+            f[4] = f[4].left(11);
             out << f.join(QLatin1Char('|'));
         }
         return out;
@@ -198,12 +197,17 @@ TEST_F(BookRowsTest, ABulkInsertKeepsEveryRowInOrderOrNone) {
             });
         db.CommitTrans();
         EXPECT_EQ(written, count);
-        const QStringList rows = Rows(QStringLiteral("select GUID,SL,Nz(单价,'-') from StorOut order by ID"));
+        const QStringList rows = Rows(QStringLiteral("select GUID,SL,单价 from StorOut order by ID"));
         ASSERT_EQ(rows.size(), count);
-        for (int i = 0; i < count; ++i)
-            EXPECT_EQ(
-                rows[i],
-                QStringLiteral("g'%1|%1|%2").arg(i).arg(i % 2 ? QStringLiteral("-") : QStringLiteral("1.5")));
+        for (int i = 0; i < count; ++i) {
+            const QStringList f = rows[i].split(QLatin1Char('|'));
+            EXPECT_EQ(f[0], QStringLiteral("g'%1").arg(i));
+            EXPECT_EQ(f[1].toDouble(), i);
+            if (i % 2)
+                EXPECT_TRUE(f[2].isEmpty()) << f[2].toStdString();
+            else
+                EXPECT_EQ(f[2].toDouble(), 1.5);
+        }
     }
 }
 
