@@ -1,16 +1,18 @@
 // Times a 200,000-statement batch (100,000 goods inserted, then each updated by its GUID) handed to
 // `bookkeep-sql FILE -` on standard input, against Python's sqlite3 executescript of the same statements in
-// one transaction, each on a copy of the same fresh data file; whole processes, medians of three.
+// one transaction, each on a copy of the same fresh data file; whole processes, medians of five, wall
+// and processor time.
 #include "BenchSupport.h"
 
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <sys/resource.h>
 
 namespace {
 
 constexpr int kGoods = 100000;
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 
 QStringList Statements() {
     QStringList s;
@@ -57,6 +59,27 @@ void CheckResult(const QString& file) {
     }
 }
 
+// The processor time the finished child processes used so far, in milliseconds.
+double ChildrenCpuMs() {
+    rusage r{};
+    getrusage(RUSAGE_CHILDREN, &r);
+    return (double(r.ru_utime.tv_sec) + double(r.ru_stime.tv_sec)) * 1e3 +
+           (double(r.ru_utime.tv_usec) + double(r.ru_stime.tv_usec)) / 1e3;
+}
+
+// The median wall time of runs calls of f, and in cpu the median processor time of their children.
+double MedianWithCpu(int runs, double& cpu, const std::function<void()>& f) {
+    std::vector<double> times;
+    const double wall = MedianMs(runs, [&] {
+        const double start = ChildrenCpuMs();
+        f();
+        times.push_back(ChildrenCpuMs() - start);
+    });
+    std::sort(times.begin(), times.end());
+    cpu = times[times.size() / 2];
+    return wall;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -87,7 +110,8 @@ int main(int argc, char** argv) {
         return file;
     };
     QStringList files;
-    const double stdinMs = MedianMs(kRuns, [&] {
+    double stdinCpu = 0, pythonCpu = 0;
+    const double stdinMs = MedianWithCpu(kRuns, stdinCpu, [&] {
         // The copy of the fresh file (a few kilobytes) is inside the timing, on both sides.
         files << copy();
         Run(tool, {files.last(), QStringLiteral("-")}, ours);
@@ -95,7 +119,7 @@ int main(int argc, char** argv) {
     for (const QString& f : files)
         CheckResult(f);
     files.clear();
-    const double pythonMs = MedianMs(kRuns, [&] {
+    const double pythonMs = MedianWithCpu(kRuns, pythonCpu, [&] {
         files << copy();
         Run(QStringLiteral("python3"), {QStringLiteral("-c"), script, files.last(), theirs});
     });
@@ -104,6 +128,9 @@ int main(int argc, char** argv) {
 
     Bench("batch_200000_stdin", stdinMs, "ms", 10000);
     Bench("batch_200000_python", pythonMs, "ms");
-    Bench("batch_200000_ratio", stdinMs / pythonMs, "x");
+    Bench("batch_200000_ratio", stdinMs / pythonMs, "x", 1);
+    Bench("batch_200000_stdin_cpu", stdinCpu, "ms");
+    Bench("batch_200000_python_cpu", pythonCpu, "ms");
+    Bench("batch_200000_cpu_ratio", stdinCpu / pythonCpu, "x", 1);
     return 0;
 }

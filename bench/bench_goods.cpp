@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <sqlite3.h>
 #include <vector>
@@ -33,6 +34,25 @@ void Report(const char* name, double ms, double rawMs, int rows, double limitMs)
     std::printf("%s: %d rows\n", name, rows);
     Bench(name, ms, "ms", limitMs);
     BenchRaw(name, rawMs, "ms");
+}
+
+double CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The median processor time of runs calls of f, in milliseconds: on a machine shared with other work the
+// wall time of a short search says more about the others than about the search.
+double MedianCpuMs(int runs, const std::function<void()>& f) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const double start = CpuMs();
+        f();
+        times.push_back(CpuMs() - start);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
 }
 
 } // namespace
@@ -84,6 +104,12 @@ int main(int argc, char** argv) {
         rows = shown();
         raw = MedianMs(kRuns, [&] { RawRows(sqlNow()); });
         Report("goods_search_name", ms, raw, rows, 300);
+        std::printf("BENCH goods_search_name_ratio %.3f x limit 1.3\n", ms / raw);
+        const double cpu = MedianCpuMs(kRuns, [&] { page.btnQuery()->click(); });
+        const double rawCpu = MedianCpuMs(kRuns, [&] { RawRows(sqlNow()); });
+        Bench("goods_search_name_cpu", cpu, "ms");
+        BenchRaw("goods_search_name_cpu", rawCpu, "ms");
+        std::printf("BENCH goods_search_name_cpu_ratio %.3f x limit 1.3\n", cpu / rawCpu);
 
         // The totals alone, for the record.
         page.edtQuery()->clear();

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTimeEdit>
 #include <QTreeWidget>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -56,6 +57,17 @@ void Line(const char* name, double value, const char* unit, const char* limit = 
         std::printf("BENCH %s %.1f %s\n", name, value, unit);
     std::fflush(stdout);
 }
+
+// The processor time of this process so far, in milliseconds (the machine may be shared with other work).
+double CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+struct TTimes {
+    std::vector<double> wall, cpu;
+};
 
 } // namespace
 
@@ -101,7 +113,8 @@ int main(int argc, char** argv) {
     }
 
     // The booking alone, the list that follows it included; the window's opening is not counted.
-    auto book = [](auto* form, const QString& group, TStorKind kind) {
+    double lastCpu = 0;
+    auto book = [&lastCpu](auto* form, const QString& group, TStorKind kind) {
         ClickGroup(form, group);
         TStorModel* model = form->Model();
         for (int r = 0; r < model->rowCount(); ++r)
@@ -110,15 +123,16 @@ int main(int argc, char** argv) {
                                       : QStringLiteral("1"));
         QElapsedTimer t;
         t.start();
+        const double cpu = CpuMs();
         form->btnOK()->click();
+        lastCpu = CpuMs() - cpu;
         return t.nsecsElapsed() / 1e6;
     };
     // The same statements as one script stepped by SQLite itself, without the window, the batch's checks
     // and the list that follows the booking.
-    auto rawScript = [&](TFormBaseStor* form, TStorKind kind) {
+    auto rawScript = [&](TFormBaseStor* form, TStorKind kind, TTimes& times) {
         const std::vector<TStorRow>& rows = form->Model()->Rows();
-        std::vector<double> times;
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 5; ++i) {
             std::vector<QString> quantities;
             for (const TStorRow& row : rows)
                 quantities.push_back(kind == TStorKind::Ok ? QString::number(row.Stock.toLongLong() + 1 + i)
@@ -128,38 +142,47 @@ int main(int argc, char** argv) {
             const QByteArray sql = "BEGIN;" + script.toUtf8() + ";COMMIT;";
             QElapsedTimer t;
             t.start();
+            const double cpu = CpuMs();
             RawExec(sql.constData());
-            times.push_back(t.nsecsElapsed() / 1e6);
+            times.cpu.push_back(CpuMs() - cpu);
+            times.wall.push_back(t.nsecsElapsed() / 1e6);
         }
-        return median(times);
+    };
+    // Medians of five bookings of every goods beside five runs of the same statements as a script; wall
+    // and processor time.
+    auto bigBooking = [&](TFormBaseStor* form, TStorKind kind, const char* name) {
+        TTimes ours, raw;
+        for (int i = 0; i < 5; ++i) {
+            ours.wall.push_back(book(form, QStringLiteral("全部商品"), kind));
+            ours.cpu.push_back(lastCpu);
+        }
+        rawScript(form, kind, raw);
+        const std::string n(name);
+        Line(n.c_str(), median(ours.wall), "ms", "5000");
+        Line((n + "_raw_sqlite").c_str(), median(raw.wall), "ms");
+        std::printf("BENCH %s_ratio %.2f x limit 0.5\n", name, median(ours.wall) / median(raw.wall));
+        Line((n + "_cpu").c_str(), median(ours.cpu), "ms");
+        Line((n + "_cpu_raw_sqlite").c_str(), median(raw.cpu), "ms");
+        std::printf("BENCH %s_cpu_ratio %.2f x limit 0.5\n", name, median(ours.cpu) / median(raw.cpu));
+        std::fflush(stdout);
     };
     {
         TFormStorIn in;
         in.show();
-        std::vector<double> small, big;
+        std::vector<double> small;
         for (int i = 0; i < 3; ++i)
             small.push_back(book(&in, QStringLiteral("大组"), TStorKind::In));
         Line("stock_in_10000", median(small), "ms", "1000");
-        for (int i = 0; i < 3; ++i)
-            big.push_back(book(&in, QStringLiteral("全部商品"), TStorKind::In));
-        Line("stock_in_100000", median(big), "ms", "5000");
-        const double rawMs = rawScript(&in, TStorKind::In);
-        Line("stock_in_100000_raw_sqlite", rawMs, "ms");
-        std::printf("BENCH stock_in_100000_ratio %.2f x\n", median(big) / rawMs);
+        bigBooking(&in, TStorKind::In, "stock_in_100000");
     }
     {
         TFormStorOk ok;
         ok.show();
-        std::vector<double> small, big;
+        std::vector<double> small;
         for (int i = 0; i < 3; ++i)
             small.push_back(book(&ok, QStringLiteral("大组"), TStorKind::Ok));
         Line("stocktake_10000", median(small), "ms", "1000");
-        for (int i = 0; i < 3; ++i)
-            big.push_back(book(&ok, QStringLiteral("全部商品"), TStorKind::Ok));
-        Line("stocktake_100000", median(big), "ms", "5000");
-        const double rawMs = rawScript(&ok, TStorKind::Ok);
-        Line("stocktake_100000_raw_sqlite", rawMs, "ms");
-        std::printf("BENCH stocktake_100000_ratio %.2f x\n", median(big) / rawMs);
+        bigBooking(&ok, TStorKind::Ok, "stocktake_100000");
     }
 
     // A month of stock-in movements; the page's time covers the grid query, fitting and the totals.

@@ -138,6 +138,24 @@ void TDatabase::ExecuteBatch(const QStringList& statements, std::vector<int64_t>
     }
 }
 
+void TDatabase::ExecuteRows(const QString& jetSql, const std::vector<QVariantList>& rows,
+                            std::vector<int64_t>* changed) {
+    if (rows.empty()) return;
+    const std::unique_ptr<IDbStatement> st = Prepare(jetSql);
+    for (const QVariantList& row : rows) {
+        try {
+            BindParams(*st, row);
+            while (st->Step()) {
+            }
+        } catch (...) {
+            st->Reset();
+            throw;
+        }
+        if (changed) changed->push_back(st->RowsChanged());
+        st->Reset();
+    }
+}
+
 void TDatabase::BeginTrans() {
     m_backend->Begin();
 }

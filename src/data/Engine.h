@@ -59,6 +59,10 @@ public:
     // but for their literal values) are translated and prepared once and run with the literals bound.
     // changed, when given, gets the rows each statement changed, in order.
     void ExecuteBatch(const QStringList& statements, std::vector<int64_t>* changed = nullptr);
+    // Runs one statement once for each row of values (each bound to the ? in order, as Execute binds),
+    // prepared once, in the caller's transaction. changed, when given, gets the rows each run changed.
+    void ExecuteRows(const QString& jetSql, const std::vector<QVariantList>& rows,
+                     std::vector<int64_t>* changed = nullptr);
     void BeginTrans();
     void CommitTrans();
     void RollbackTrans();

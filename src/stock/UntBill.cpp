@@ -89,6 +89,22 @@ QString VoidBatch(TDatabase& db, const QString& billNo, const QString& voidNo) {
                .arg(Literal(voidNo), Literal(billNo));
 }
 
+// The statements of a booking as its failure names them; rows written as values are named by their
+// statements with ? once.
+QStringList BookingText(const TStorBooking& booking) {
+    QStringList text;
+    if (!booking.Movements.empty()) {
+        QStringList marks;
+        for (qsizetype i = 0; i < booking.MovementColumns.size(); ++i)
+            marks << QStringLiteral("?");
+        text << QStringLiteral("insert into %1 (%2) values (%3)")
+                    .arg(booking.MovementTable, booking.MovementColumns.join(QLatin1Char(',')),
+                         marks.join(QLatin1Char(',')));
+    }
+    if (!booking.Changes.empty()) text << booking.ChangeSql;
+    return text + booking.Statements;
+}
+
 } // namespace
 
 QString BillPrefix(TStorKind kind) {
@@ -168,15 +184,27 @@ QString BookBill(TDatabase& db, const TBillHead& head, const TBillBatch& batch, 
         try {
             RunBooking(db, [&] {
                 const TStorBooking booking = batch(no);
-                statements = booking.Statements;
-                if (statements.isEmpty()) throw TNothingToBook();
+                statements = BookingText(booking);
+                if (!booking.BooksAnything()) throw TNothingToBook();
                 db.Execute(QStringLiteral("insert into Bills (BillNo,Kind,CreateDate,Operator,ReMark,VoidOf) "
                                           "values (?,?,?,?,?,?)"),
                            {no, BillKindCode(head.Kind), stamp, head.Operator, head.Remark,
                             head.VoidOf.isEmpty() ? QVariant() : QVariant(head.VoidOf)});
-                std::vector<int64_t> changed;
-                db.ExecuteBatch(statements, &changed);
                 changedGoods.clear();
+                if (!booking.Movements.empty()) {
+                    size_t next = 0;
+                    db.BulkInsert(booking.MovementTable, booking.MovementColumns, [&](QVariantList& row) {
+                        if (next == booking.Movements.size()) return false;
+                        row = booking.Movements[next++];
+                        return true;
+                    });
+                }
+                std::vector<int64_t> changed;
+                db.ExecuteRows(booking.ChangeSql, booking.Changes, &changed);
+                for (const auto& [change, goods] : booking.ChangeGuards)
+                    if (changed[size_t(change)] != 1) changedGoods << goods;
+                changed.clear();
+                db.ExecuteBatch(booking.Statements, &changed);
                 for (const auto& [statement, goods] : booking.Guards)
                     if (changed[size_t(statement)] != 1) changedGoods << goods;
                 // Nothing of the document is booked: the counts were made against a list that is gone.
@@ -213,9 +241,9 @@ QString BookStorDocument(TDatabase& db, TStorKind kind, const std::vector<TStorR
     return BookBill(
         db, head,
         [&](const QString& no) {
-            TStorBooking booking = StorBooking(kind, rows, quantities, no, prices);
+            TStorBooking booking = StorBookingRows(kind, rows, quantities, no, prices);
             // Statements that go with the document (new prices taken), only when it books anything.
-            if (!booking.Statements.isEmpty())
+            if (booking.BooksAnything())
                 for (const QString& s : SplitBatch(alsoBatch, QLatin1String(BatchSeparator)))
                     if (!s.trimmed().isEmpty()) booking.Statements << s;
             return booking;

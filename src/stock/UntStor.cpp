@@ -47,14 +47,83 @@ int64_t QuantitySum(const std::vector<QString>& quantities) {
     return sum;
 }
 
-TStorBooking StorBooking(TStorKind kind, const std::vector<TStorRow>& rows,
-                         const std::vector<QString>& quantities, const QString& billNo,
-                         const std::vector<QString>& prices) {
+namespace {
+
+// The rows of a document in the order of their goods' GUIDs.
+std::vector<size_t> GuidOrder(const std::vector<TStorRow>& rows, const std::vector<QString>& quantities) {
     const size_t count = std::min(rows.size(), quantities.size());
     std::vector<size_t> order(count);
     std::iota(order.begin(), order.end(), size_t(0));
     std::stable_sort(order.begin(), order.end(),
                      [&](size_t a, size_t b) { return rows[a].Guid < rows[b].Guid; });
+    return order;
+}
+
+int64_t ListedStock(const TStorRow& row) {
+    int64_t old = 0;
+    if (!WholeNumber(row.Stock, old))
+        throw EAppError(
+            QStringLiteral("商品“%1”的现有库存“%2”不是有效的整数，不能盘点!").arg(row.Code, row.Stock));
+    return old;
+}
+
+} // namespace
+
+TStorBooking StorBookingRows(TStorKind kind, const std::vector<TStorRow>& rows,
+                             const std::vector<QString>& quantities, const QString& billNo,
+                             const std::vector<QString>& prices) {
+    const std::vector<size_t> order = GuidOrder(rows, quantities);
+    TStorBooking booking;
+    const bool ok = kind == TStorKind::Ok;
+    booking.MovementTable = kind == TStorKind::In    ? QStringLiteral("StorIn")
+                            : kind == TStorKind::Out ? QStringLiteral("StorOut")
+                                                     : QStringLiteral("StorOk");
+    booking.MovementColumns =
+        ok ? QStringList{QStringLiteral("GUID"), QStringLiteral("SL"), QStringLiteral("Oldsl"),
+                         QStringLiteral("单价"), QStringLiteral("BillNo")}
+           : QStringList{QStringLiteral("GUID"), QStringLiteral("SL"), QStringLiteral("单价"),
+                         QStringLiteral("BillNo")};
+    switch (kind) {
+    case TStorKind::In:
+        booking.ChangeSql = QStringLiteral("update Customer set 库存=库存+? where [GUID]=?");
+        break;
+    case TStorKind::Out:
+        booking.ChangeSql = QStringLiteral("update Customer set 库存=库存-? where [GUID]=?");
+        break;
+    case TStorKind::Ok:
+        booking.ChangeSql = QStringLiteral("update Customer set 库存=? where [GUID]=? and 库存=?");
+        break;
+    }
+    // No number and no price are written as NULL, as a row that names neither column gets.
+    const QVariant no = billNo.isEmpty() ? QVariant() : QVariant(billNo);
+    booking.Movements.reserve(order.size());
+    booking.Changes.reserve(order.size());
+    for (const size_t i : order) {
+        const qlonglong n = QuantityValue(quantities[i]);
+        const QString& guid = rows[i].Guid;
+        const QString priceText = i < prices.size() ? PriceText(prices[i]) : QString();
+        const QVariant price = priceText.isEmpty() ? QVariant() : QVariant(priceText);
+        if (!ok) {
+            if (n == 0) continue;
+            booking.Movements.push_back({guid, n, price, no});
+            booking.Changes.push_back({n, guid});
+            continue;
+        }
+        const qlonglong old = ListedStock(rows[i]);
+        if (n == old) continue;
+        booking.Movements.push_back({guid, n, old, price, no});
+        booking.ChangeGuards.emplace_back(int(booking.Changes.size()),
+                                          QStringLiteral("“%1 %2”").arg(rows[i].Code, rows[i].Name));
+        booking.Changes.push_back({n, guid, old});
+    }
+    return booking;
+}
+
+TStorBooking StorBooking(TStorKind kind, const std::vector<TStorRow>& rows,
+                         const std::vector<QString>& quantities, const QString& billNo,
+                         const std::vector<QString>& prices) {
+    const std::vector<size_t> order = GuidOrder(rows, quantities);
+    const size_t count = order.size();
     // The document's number, as an extra column of every movement row.
     const QString noColumn = billNo.isEmpty() ? QString() : QStringLiteral(",BillNo");
     const QString noValue =
@@ -89,10 +158,7 @@ TStorBooking StorBooking(TStorKind kind, const std::vector<TStorRow>& rows,
                                       QStringLiteral(" where [GUID]='") + guid + QStringLiteral("' ");
             break;
         case TStorKind::Ok: {
-            int64_t old = 0;
-            if (!WholeNumber(rows[i].Stock, old))
-                throw EAppError(QStringLiteral("商品“%1”的现有库存“%2”不是有效的整数，不能盘点!")
-                                    .arg(rows[i].Code, rows[i].Stock));
+            const int64_t old = ListedStock(rows[i]);
             if (n == old) continue;
             booking.Statements << QStringLiteral("insert into StorOk ([GUID],SL,Oldsl") + priceColumn +
                                       noColumn + QStringLiteral(") select [GUID],") + num +

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -47,10 +48,25 @@ struct TStorBooking {
     // Updates that must change exactly one record (statement index, the goods as a message names them),
     // else another till changed the stock since the list was read.
     std::vector<std::pair<int, QString>> Guards;
+    // The same booking as values (StorBookingRows), run before Statements: the movement rows inserted in
+    // one go, then ChangeSql once per row of Changes; ChangeGuards index Changes as Guards index Statements.
+    QString MovementTable;
+    QStringList MovementColumns;
+    std::vector<QVariantList> Movements;
+    QString ChangeSql;
+    std::vector<QVariantList> Changes;
+    std::vector<std::pair<int, QString>> ChangeGuards;
+    bool BooksAnything() const { return !Statements.isEmpty() || !Movements.empty() || !Changes.empty(); }
 };
 TStorBooking StorBooking(TStorKind kind, const std::vector<TStorRow>& rows,
                          const std::vector<QString>& quantities, const QString& billNo = QString(),
                          const std::vector<QString>& prices = {});
+// What StorBooking writes, as values bound to one insert and one update instead of a text per row, so that
+// a document over every goods costs no statement of its own per row. The stocktake's old stock is the listed
+// one: its guarded update proves that the record still holds it, or the document is refused.
+TStorBooking StorBookingRows(TStorKind kind, const std::vector<TStorRow>& rows,
+                             const std::vector<QString>& quantities, const QString& billNo = QString(),
+                             const std::vector<QString>& prices = {});
 // The same statements as one batch text.
 QString StorBookingBatch(TStorKind kind, const std::vector<TStorRow>& rows,
                          const std::vector<QString>& quantities, const QString& billNo = QString());

@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace engine_detail;
 
@@ -553,26 +554,55 @@ void TSqliteBackend::BackupTo(const QString& destPath, const QString& password) 
 
 int TSqliteBackend::BulkInsert(const QString& table, const QStringList& columns,
                                const std::function<bool(QVariantList& row)>& nextRow) {
+    const int width = int(columns.size());
     QStringList names, marks;
     for (const QString& c : columns) {
         names << m_dialect.QuoteName(c);
         marks << QStringLiteral("?");
     }
-    const std::unique_ptr<IDbStatement> insert = Prepare(
-        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-            .arg(m_dialect.QuoteName(table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+    const QString head = QStringLiteral("INSERT INTO %1 (%2) VALUES ")
+                             .arg(m_dialect.QuoteName(table), names.join(QLatin1Char(',')));
+    const QString tuple = QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    // Many rows to a statement: each run of a statement starts and ends it anew, and the movement tables'
+    // date triggers then get their frame of thousands of registers allocated and cleared for every row.
+    constexpr int kRowsPerStatement = 64;
+    const int maxVariables = m_db ? sqlite3_limit(m_db, SQLITE_LIMIT_VARIABLE_NUMBER, -1) : 999;
+    const int perStatement = std::max(1, std::min(kRowsPerStatement, maxVariables / std::max(1, width)));
+    const auto prepareFor = [&](int rows) {
+        QString sql = head;
+        sql.reserve(head.size() + rows * (tuple.size() + 1));
+        for (int r = 0; r < rows; ++r) {
+            if (r) sql += QLatin1Char(',');
+            sql += tuple;
+        }
+        return Prepare(sql);
+    };
+    std::unique_ptr<IDbStatement> full;
+    std::vector<QVariantList> pending;
+    pending.reserve(size_t(perStatement));
+    const auto run = [&](IDbStatement& st) {
+        int at = 0;
+        for (const QVariantList& row : pending)
+            for (int i = 0; i < width; ++i)
+                st.Bind(at++, i < row.size() ? row[i] : QVariant());
+        while (st.Step()) {
+        }
+        st.Reset();
+        pending.clear();
+    };
     int count = 0;
     QVariantList row;
     for (;;) {
         row.clear();
         if (!nextRow(row)) break;
-        for (int i = 0; i < int(columns.size()); ++i)
-            insert->Bind(i, i < row.size() ? row[i] : QVariant());
-        while (insert->Step()) {
-        }
-        insert->Reset();
+        pending.push_back(row);
         ++count;
+        if (int(pending.size()) == perStatement) {
+            if (!full) full = prepareFor(perStatement);
+            run(*full);
+        }
     }
+    if (!pending.empty()) run(*prepareFor(int(pending.size())));
     return count;
 }
 
