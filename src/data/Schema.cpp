@@ -167,6 +167,20 @@ QString PaperStep(ICatalog& catalog) {
     return sql;
 }
 
+// 11 -> 12: the movement tables' date and goods indexes also hold the quantity and the price, and the goods'
+// group index their stock and 进价, so that sums over a period, per goods record or per group read the
+// indexes alone and no table row. Each keeps its name and serves what its narrower form served.
+QString SumIndexesStep(ICatalog&) {
+    QString sql;
+    for (const char* table : {"StorIn", "StorOut", "StorOk"})
+        sql += QStringLiteral(
+                   "DROP INDEX IF EXISTS %1_Date;CREATE INDEX %1_Date ON %1(CreateDate,SL,单价);"
+                   "DROP INDEX IF EXISTS %1_GUID;CREATE INDEX %1_GUID ON %1(GUID,CreateDate,SL,单价);")
+                   .arg(QLatin1String(table));
+    return sql + QStringLiteral("DROP INDEX IF EXISTS Customer_TypeID;CREATE INDEX Customer_TypeID ON "
+                                "Customer(TypeID,库存,进价);");
+}
+
 // The date triggers of the first format, in the program's own functions (made anew in SQLite's own by the
 // third step).
 QString FirstFormatDateTrigger(const char* table, const char* column) {
@@ -250,6 +264,7 @@ const std::vector<TSchemaStep>& SchemaSteps() {
         {10, "CREATE TABLE IF NOT EXISTS BkBatch (ID TEXT PRIMARY KEY, CreateDate DATETIME);", nullptr,
          PgBatchIds},
         {11, nullptr, PaperStep, PgPaper},
+        {12, nullptr, SumIndexesStep, PgSumIndexes},
     };
     return steps;
 }

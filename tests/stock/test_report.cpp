@@ -19,6 +19,7 @@
 #include <QTableWidget>
 #include <QTimeEdit>
 #include <QToolButton>
+#include <algorithm>
 #include <map>
 #include <optional>
 
@@ -112,6 +113,9 @@ TEST_F(ReportTest, PeriodsAndTotalsAreTheSumsOfTheMovements) {
         {QDateTime(kFirst, QTime(0, 0)), QDateTime(kFirst.addDays(74), QTime(23, 59, 59)), 2, true, 3},
         {QDateTime(kFirst.addDays(-10), QTime(0, 0)), QDateTime(kFirst.addDays(52), QTime(23, 59, 59)), 1,
          false, 63},
+        // Past 62 days from the middle of a month to the middle of another: months cut at both ends.
+        {QDateTime(QDate(2024, 2, 20), QTime(10, 0)), QDateTime(QDate(2024, 5, 10), QTime(12, 0)), 0, true,
+         4},
     };
     for (const auto& c : cases) {
         const TReport report = BuildReport({c.begin, c.end, c.group});
@@ -157,6 +161,29 @@ TEST_F(ReportTest, PeriodsAndTotalsAreTheSumsOfTheMovements) {
             if (sums.first.Units() > topQuantity.Units()) topQuantity = sums.first;
             if (sums.second.Units() > topAmount.Units()) topAmount = sums.second;
         }
+        // Both rankings whole: the ten largest sums, ties by code.
+        const auto ranking = [&byGoods](bool byAmount) {
+            std::vector<std::pair<int, TCurrency>> all;
+            for (const auto& [goods, sums] : byGoods)
+                all.push_back({goods, byAmount ? sums.second : sums.first});
+            std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) {
+                return a.second.Units() != b.second.Units() ? a.second.Units() > b.second.Units()
+                                                            : a.first < b.first;
+            });
+            QStringList out;
+            for (size_t i = 0; i < all.size() && i < 10; ++i)
+                out << QStringLiteral("G%1=%2")
+                           .arg(all[i].first, 2, 10, QLatin1Char('0'))
+                           .arg(all[i].second.ToString());
+            return out;
+        };
+        QStringList byQuantity, byAmount;
+        for (const TReportGoods& g : report.TopByQuantity)
+            byQuantity << g.Code + QLatin1Char('=') + g.Quantity.ToString();
+        for (const TReportGoods& g : report.TopByAmount)
+            byAmount << g.Code + QLatin1Char('=') + g.Amount.ToString();
+        EXPECT_EQ(byQuantity, ranking(false));
+        EXPECT_EQ(byAmount, ranking(true));
         EXPECT_EQ(report.TopByQuantity.front().Quantity, topQuantity);
         EXPECT_EQ(report.TopByAmount.front().Amount, topAmount);
         for (size_t i = 1; i < report.TopByAmount.size(); ++i)
@@ -240,6 +267,9 @@ TEST_F(ReportWindowTest, OpensOnThisMonthAndShowsThePeriodAsked) {
     // The goods list follows the group; picking one draws its line.
     form->pgcReport()->setCurrentIndex(3);
     EXPECT_EQ(form->cbbGoods()->count(), 6);
+    // No line is read before a record is picked.
+    EXPECT_EQ(form->cbbGoods()->currentIndex(), -1);
+    EXPECT_TRUE(form->Table(3).Rows.empty());
     form->cbbGoods()->setCurrentIndex(2);
     form->ShowStockLine();
     EXPECT_EQ(form->Table(3).Rows.front().value(0), QStringLiteral("2024-03-01 00:00:00"));

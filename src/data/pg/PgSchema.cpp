@@ -146,3 +146,16 @@ QString PgPaper() {
         "ALTER TABLE \"SysSet\" ADD COLUMN IF NOT EXISTS \"RollWidth\" numeric DEFAULT 50;"
         "ALTER TABLE \"SysSet\" ADD COLUMN IF NOT EXISTS \"RollHeight\" numeric DEFAULT 30;");
 }
+
+QString PgSumIndexes() {
+    QString sql;
+    for (const char* table : {"StorIn", "StorOut", "StorOk"})
+        sql += QStringLiteral("DROP INDEX IF EXISTS \"%1_Date\";"
+                              "CREATE INDEX \"%1_Date\" ON \"%1\"(\"CreateDate\",\"SL\",\"单价\");"
+                              "DROP INDEX IF EXISTS \"%1_GUID\";"
+                              "CREATE INDEX \"%1_GUID\" ON \"%1\"(\"GUID\",\"CreateDate\",\"SL\",\"单价\");")
+                   .arg(QLatin1String(table));
+    return sql +
+           QStringLiteral("DROP INDEX IF EXISTS \"Customer_TypeID\";"
+                          "CREATE INDEX \"Customer_TypeID\" ON \"Customer\"(\"TypeID\",\"库存\",\"进价\");");
+}

@@ -15,3 +15,5 @@ QString PgPrices();
 QString PgBills();
 QString PgBatchIds();
 QString PgPaper();
+// The movement and group indexes that also hold what the report sums.
+QString PgSumIndexes();
