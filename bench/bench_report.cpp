@@ -33,7 +33,9 @@ int main(int argc, char** argv) {
     // Prices with four decimals where binary fractions would show: amounts that only exact sums get right.
     RawExec("UPDATE Customer SET 进价=(rowid%997)/100.0+0.35, 售价=(rowid%997)/100.0*1.3+0.5;"
             "UPDATE StorIn SET 单价=(ID%991)/100.0+0.35;"
-            "UPDATE StorOut SET 单价=(ID%983)/100.0*1.3+0.5;");
+            "UPDATE StorOut SET 单价=(ID%983)/100.0*1.3+0.5;"
+            // A shop's file has its log written back; this mass update is the benchmark's own.
+            "PRAGMA wal_checkpoint(TRUNCATE);");
     const TReportQuery year{QDateTime(QDate(2024, 1, 1), QTime(0, 0)),
                             QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59)), 0};
     TReportQuery yearOfGroup = year;
