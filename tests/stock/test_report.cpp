@@ -4,22 +4,27 @@
 #include "data/MD.h"
 #include "goods/GoodsPage.h"
 #include "stock/FormReport.h"
+#include "stock/ReportCharts.h"
 #include "stock/StockCommands.h"
 #include "stock/StockTestData.h"
 #include "support/GuiTestSupport.h"
 #include "support/SheetReader.h"
 
 #include <QApplication>
+#include <QChart>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimeEdit>
 #include <QToolButton>
+#include <QValueAxis>
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <optional>
 
@@ -225,6 +230,46 @@ TEST_F(ReportTest, TheStockLineReplaysTheMovementsAndAStocktakeSetsTheLevel) {
         levels << p.At.toString(QStringLiteral("dd")) + QLatin1Char(' ') + p.Change + QLatin1Char('=') +
                       p.Level.ToString();
     EXPECT_EQ(levels, QStringList({"02 =10", "03 出货 3=7", "05 盘点 5=5", "07 进货 2=7", "09 =7"}));
+}
+
+// The labels a value axis shows, as the chart writes them.
+QStringList AxisLabels(const QValueAxis* axis) {
+    QStringList labels;
+    if (axis->tickType() == QValueAxis::TicksDynamic) {
+        const double step = axis->tickInterval();
+        for (double v = std::ceil((axis->min() - axis->tickAnchor()) / step) * step + axis->tickAnchor();
+             v <= axis->max() + 1e-9; v += step)
+            labels << QString::asprintf(qPrintable(axis->labelFormat()), v);
+    } else {
+        for (int i = 0; i < axis->tickCount(); ++i)
+            labels << QString::asprintf(qPrintable(axis->labelFormat()),
+                                        axis->min() +
+                                            (axis->max() - axis->min()) * i / (axis->tickCount() - 1));
+    }
+    return labels;
+}
+
+TEST(ReportChartTest, AxesAreLabelledInWholeNumbersThatNeverRepeat) {
+    TReport empty;
+    empty.Periods.push_back({QDate(2024, 3, 1), QStringLiteral("3/1"), {}, {}, {}, {}});
+    const QDateTime at(QDate(2024, 3, 1), QTime(0, 0));
+    const std::vector<TStockPoint> small{{at, TCurrency::FromUnits(30000), {}},
+                                         {at.addDays(3), TCurrency::FromUnits(-20000), {}}};
+    std::vector<std::unique_ptr<QChart>> charts;
+    charts.emplace_back(InOutChart(empty));
+    charts.emplace_back(StockChart({}, QStringLiteral("请选择商品")));
+    charts.emplace_back(StockChart(small, QStringLiteral("G01")));
+    for (const auto& chart : charts)
+        for (QAbstractAxis* axis : chart->axes(Qt::Vertical)) {
+            const QStringList labels = AxisLabels(static_cast<QValueAxis*>(axis));
+            EXPECT_GE(labels.size(), 2) << chart->title().toStdString();
+            EXPECT_EQ(QSet<QString>(labels.begin(), labels.end()).size(), labels.size())
+                << chart->title().toStdString() << ": " << labels.join(QLatin1Char(' ')).toStdString();
+        }
+    // Large figures step by round numbers.
+    QValueAxis axis;
+    SetWholeNumberRange(&axis, 0, 465851);
+    EXPECT_EQ(AxisLabels(&axis), QStringList({"0", "200000", "400000"}));
 }
 
 class ReportWindowTest : public ReportTest {
