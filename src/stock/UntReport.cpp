@@ -79,13 +79,13 @@ QString OutByGoodsSql(const TReportQuery& q) {
                           "union all select 0,null,null,null,sum(金额),sum(成本) from g");
 }
 
-// Summed per group index along the group index, which holds stock and 进价; the few group names are looked
-// up apart.
+// Summed per group along the price index, which holds stock and group: "+0" keeps the engine from walking the
+// group index for its order and reading every goods row. The few group names are looked up apart.
 QString GroupValueSql(const TReportQuery& q) {
-    QString sql = QStringLiteral("select TypeID,%1 as 金额 from Customer where 进价 is not null")
+    QString sql = QStringLiteral("select TypeID+0 as 分组,%1 as 金额 from Customer where 进价 is not null")
                       .arg(UnitsSumSql(QStringLiteral("库存*进价")));
     if (q.GroupIndex != 0) sql += QStringLiteral(" and TypeID=%1").arg(q.GroupIndex);
-    return sql + QStringLiteral(" group by TypeID");
+    return sql + QStringLiteral(" group by TypeID+0");
 }
 
 void MakePeriods(TReport& report, const TReportQuery& q) {

@@ -82,13 +82,18 @@ protected:
     // Makes the file one of the format before prices, with user fields as given, and connects again.
     void Reopen(const char* makeOld) {
         sqlite3* db = SqliteHandleOf(*gDbAccess->Connection);
-        const QByteArray sql = QByteArray("ALTER TABLE Customer DROP COLUMN 进价;"
-                                          "ALTER TABLE Customer DROP COLUMN 售价;"
-                                          "ALTER TABLE StorIn DROP COLUMN 单价;"
-                                          "ALTER TABLE StorOut DROP COLUMN 单价;"
-                                          "ALTER TABLE StorOk DROP COLUMN 单价;"
-                                          "DROP TABLE UpgradeNotes;") +
-                               makeOld + "UPDATE BkMeta SET value='7' WHERE key='schema_version';";
+        // Indexes of later formats that hold the prices go first.
+        const QByteArray sql =
+            QByteArray("DROP INDEX StorIn_Date;DROP INDEX StorOut_Date;DROP INDEX StorOk_Date;"
+                       "DROP INDEX StorIn_GUID;DROP INDEX StorOut_GUID;DROP INDEX StorOk_GUID;"
+                       "DROP INDEX Customer_Price;"
+                       "ALTER TABLE Customer DROP COLUMN 进价;"
+                       "ALTER TABLE Customer DROP COLUMN 售价;"
+                       "ALTER TABLE StorIn DROP COLUMN 单价;"
+                       "ALTER TABLE StorOut DROP COLUMN 单价;"
+                       "ALTER TABLE StorOk DROP COLUMN 单价;"
+                       "DROP TABLE UpgradeNotes;") +
+            makeOld + "UPDATE BkMeta SET value='7' WHERE key='schema_version';";
         ASSERT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK)
             << sqlite3_errmsg(db);
         gDbAccess->Connection->Close();

@@ -167,16 +167,16 @@ TEST_F(SchemaUpgradeTest, AnOlderFileGetsThemOnceAtConnect) {
 TEST_F(SchemaUpgradeTest, TheDateGoodsAndGroupIndexesHoldWhatIsSummedOnceUpgraded) {
     const struct {
         const char* index;
-        const char* narrow;
+        const char* narrow; // before: on one column, or none
         const char* columns;
     } indexes[] = {
-        {"StorIn_Date", "StorIn(CreateDate)", "CreateDate,SL,单价"},
-        {"StorOut_Date", "StorOut(CreateDate)", "CreateDate,SL,单价"},
-        {"StorOk_Date", "StorOk(CreateDate)", "CreateDate,SL,单价"},
-        {"StorIn_GUID", "StorIn(GUID)", "GUID,CreateDate,SL,单价"},
-        {"StorOut_GUID", "StorOut(GUID)", "GUID,CreateDate,SL,单价"},
-        {"StorOk_GUID", "StorOk(GUID)", "GUID,CreateDate,SL,单价"},
-        {"Customer_TypeID", "Customer(TypeID)", "TypeID,库存,进价"},
+        {"StorIn_Date", "StorIn(CreateDate)", "CreateDate,ID,SL,单价"},
+        {"StorOut_Date", "StorOut(CreateDate)", "CreateDate,ID,SL,单价"},
+        {"StorOk_Date", "StorOk(CreateDate)", "CreateDate,ID,SL,单价"},
+        {"StorIn_GUID", "StorIn(GUID)", "GUID,ID,CreateDate,SL,单价"},
+        {"StorOut_GUID", "StorOut(GUID)", "GUID,ID,CreateDate,SL,单价"},
+        {"StorOk_GUID", "StorOk(GUID)", "GUID,ID,CreateDate,SL,单价"},
+        {"Customer_Price", nullptr, "进价,库存,TypeID"},
     };
     const auto columns = [this](const char* index) {
         return Rows(QStringLiteral("select name from pragma_index_info('%1') order by seqno")
@@ -189,8 +189,9 @@ TEST_F(SchemaUpgradeTest, TheDateGoodsAndGroupIndexesHoldWhatIsSummedOnceUpgrade
     ExecSql(QStringLiteral("insert into StorIn (GUID,SL,单价) values ('G',3,1.5)"));
     for (const auto& i : indexes) {
         RunEngineSql(QStringLiteral("DROP INDEX %1").arg(QLatin1String(i.index)));
-        RunEngineSql(
-            QStringLiteral("CREATE INDEX %1 ON %2").arg(QLatin1String(i.index), QLatin1String(i.narrow)));
+        if (i.narrow)
+            RunEngineSql(
+                QStringLiteral("CREATE INDEX %1 ON %2").arg(QLatin1String(i.index), QLatin1String(i.narrow)));
     }
     RunEngineSql(
         QStringLiteral("UPDATE BkMeta SET value='%1' WHERE key='schema_version'").arg(kDataFileFormat - 1));

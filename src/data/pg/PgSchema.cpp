@@ -150,12 +150,12 @@ QString PgPaper() {
 QString PgSumIndexes() {
     QString sql;
     for (const char* table : {"StorIn", "StorOut", "StorOk"})
-        sql += QStringLiteral("DROP INDEX IF EXISTS \"%1_Date\";"
-                              "CREATE INDEX \"%1_Date\" ON \"%1\"(\"CreateDate\",\"SL\",\"单价\");"
-                              "DROP INDEX IF EXISTS \"%1_GUID\";"
-                              "CREATE INDEX \"%1_GUID\" ON \"%1\"(\"GUID\",\"CreateDate\",\"SL\",\"单价\");")
+        sql += QStringLiteral(
+                   "DROP INDEX IF EXISTS \"%1_Date\";"
+                   "CREATE INDEX \"%1_Date\" ON \"%1\"(\"CreateDate\",\"ID\",\"SL\",\"单价\");"
+                   "DROP INDEX IF EXISTS \"%1_GUID\";"
+                   "CREATE INDEX \"%1_GUID\" ON \"%1\"(\"GUID\",\"ID\",\"CreateDate\",\"SL\",\"单价\");")
                    .arg(QLatin1String(table));
-    return sql +
-           QStringLiteral("DROP INDEX IF EXISTS \"Customer_TypeID\";"
-                          "CREATE INDEX \"Customer_TypeID\" ON \"Customer\"(\"TypeID\",\"库存\",\"进价\");");
+    return sql + QStringLiteral("CREATE INDEX IF NOT EXISTS \"Customer_Price\" ON "
+                                "\"Customer\"(\"进价\",\"库存\",\"TypeID\");");
 }
