@@ -193,7 +193,7 @@ bool IsKeyword(const Tok& t) {
         "end",    "escape", "exists", "from",   "group",  "having",   "in",          "index", "inner",
         "insert", "into",   "is",     "join",   "left",   "like",     "limit",       "mod",   "not",
         "offset", "on",     "or",     "order",  "outer",  "right",    "select",      "set",   "table",
-        "then",   "top",    "union",  "update", "values", "when",     "where"};
+        "then",   "top",    "union",  "update", "values", "when",     "where",       "with"};
     if (t.kind != K::Ident || t.text.size() > 11) return false;
     char lower[12];
     int n = 0;

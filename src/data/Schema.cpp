@@ -167,6 +167,20 @@ QString PaperStep(ICatalog& catalog) {
     return sql;
 }
 
+// 11 -> 12: the movement tables' date and goods indexes also hold the quantity and the price, and the goods'
+// prices have an index holding their stock and group, so that sums over a period, per goods record or per
+// group read the indexes alone and no table row. The movement indexes keep their names and, with the row's
+// ID next, the order of rows they gave (a document's rows of one moment stay in the order they were entered).
+QString SumIndexesStep(ICatalog&) {
+    QString sql;
+    for (const char* table : {"StorIn", "StorOut", "StorOk"})
+        sql += QStringLiteral(
+                   "DROP INDEX IF EXISTS %1_Date;CREATE INDEX %1_Date ON %1(CreateDate,ID,SL,单价);"
+                   "DROP INDEX IF EXISTS %1_GUID;CREATE INDEX %1_GUID ON %1(GUID,ID,CreateDate,SL,单价);")
+                   .arg(QLatin1String(table));
+    return sql + QStringLiteral("CREATE INDEX IF NOT EXISTS Customer_Price ON Customer(进价,库存,TypeID);");
+}
+
 // The date triggers of the first format, in the program's own functions (made anew in SQLite's own by the
 // third step).
 QString FirstFormatDateTrigger(const char* table, const char* column) {
@@ -254,6 +268,8 @@ const std::vector<TSchemaStep>& SchemaSteps() {
         // field definitions' order in a column and gets its functions (totals by its own sum()) anew with
         // every upgrade.
         {12, "", nullptr, PgTitleOrder},
+        // 12 -> 13: the movement indexes also hold what the report sums, and the goods get one by price.
+        {13, nullptr, SumIndexesStep, PgSumIndexes},
     };
     return steps;
 }

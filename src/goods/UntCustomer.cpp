@@ -4,6 +4,7 @@
 #include "data/MD.h"
 #include "fields/UntTitle.h"
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -128,16 +129,24 @@ TBoundStatement PriceStatement(const QString& guid, const QString& costPrice, co
             {PriceValue(costPrice), PriceValue(salePrice), guid}};
 }
 
+QString StockValueSql() {
+    return QStringLiteral("select %1 from Customer where 进价 is not null ")
+        .arg(UnitsSumSql(QStringLiteral("库存*进价")));
+}
+
 TCurrency StockValue() {
     TResultSet rs(gDbAccess->Connection);
-    gDbAccess->OpenInto(&rs, QStringLiteral("select 库存,进价 from Customer where 进价 is not null "));
-    TCurrency sum;
-    for (int r = 0, n = rs.RecordCount(); r < n; ++r) {
-        TCurrency stock, price;
-        if (TCurrency::TryParse(rs.Text(r, 0), stock) && TCurrency::TryParse(rs.Text(r, 1), price))
-            sum += stock.Times(price);
-    }
-    return sum;
+    gDbAccess->OpenInto(&rs, StockValueSql());
+    return rs.RecordCount() ? UnitsSum(rs, 0, 0) : TCurrency();
+}
+
+QString UnitsSumSql(const QString& product) {
+    return QStringLiteral("sum(round(%1*10000))").arg(product);
+}
+
+TCurrency UnitsSum(const TResultSet& rs, int row, int column) {
+    if (rs.IsNull(row, column)) return {};
+    return TCurrency::FromUnits(std::llround(rs.Value(row, column).toDouble()));
 }
 
 QStringList TakeUpgradeNotes() {

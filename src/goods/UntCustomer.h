@@ -53,8 +53,16 @@ bool ParsePriceText(const QString& text, QString& out);
 // Sets a goods record's 进价 and 售价 (texts as ParsePriceText gives them; empty = none); run in the batch
 // that saves the record.
 TBoundStatement PriceStatement(const QString& guid, const QString& costPrice, const QString& salePrice);
-// The value of all goods in stock: the sum of 库存 × 进价 in exact currency (goods without a price count 0).
+// The value of all goods in stock: the sum of 库存 × 进价 in exact currency (goods without a price count 0),
+// one sum in the engine.
 TCurrency StockValue();
+// The statement StockValue runs.
+QString StockValueSql();
+// "sum(round(<product>*10000))": products each rounded to the currency's four decimals and summed in the
+// engine as whole ten-thousandths, so that no binary fraction accumulates; read with UnitsSum.
+QString UnitsSumSql(const QString& product);
+// A result's cell holding such a sum, as currency; no rows summed (NULL) is 0.
+TCurrency UnitsSum(const TResultSet& rs, int row, int column);
 // "库存金额：", the caption of the stock value in the goods page's status bar.
 QString StockValueCaption();
 

@@ -324,8 +324,10 @@ void TFormReport::FillGoods() {
     m_cbbGoods->setCompleter(completer);
     delete m_goodsCompleter;
     m_goodsCompleter = completer;
-    m_cbbGoods->setCurrentIndex(names.isEmpty() ? -1 : 0);
+    // Nothing picked: a line is read only for the record the owner picks.
+    m_cbbGoods->setCurrentIndex(-1);
     m_goodsGroup = group;
+    ShowStockLine();
 }
 
 void TFormReport::ShowStockLine() {

@@ -10,6 +10,7 @@
 #include <QPieSlice>
 #include <QValueAxis>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -23,6 +24,24 @@ QChart* NewChart(const QString& title) {
 }
 
 } // namespace
+
+void SetWholeNumberRange(QValueAxis* axis, double low, double top) {
+    const double high = top > low ? top * 1.1 : low + 1;
+    axis->setRange(low, high);
+    axis->setLabelFormat(QStringLiteral("%.0f"));
+    // Ticks a whole 1, 2 or 5 times a power of ten apart, from 0: labels in whole numbers never repeat
+    // (an empty chart's 0 to 1 read "0 0 1 1 1" with the axis's own five ticks).
+    const double span = high - low;
+    double step = std::pow(10.0, std::floor(std::log10(span / 4)));
+    for (const double m : {1.0, 2.0, 5.0, 10.0})
+        if (span / (step * m) <= 5) {
+            step *= m;
+            break;
+        }
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setTickAnchor(0);
+    axis->setTickInterval(std::max(step, 1.0));
+}
 
 QChart* InOutChart(const TReport& report) {
     QChart* chart = NewChart(report.ByMonth ? QStringLiteral("每月进出货") : QStringLiteral("每日进出货"));
@@ -57,13 +76,11 @@ QChart* InOutChart(const TReport& report) {
     chart->addAxis(axisX, Qt::AlignBottom);
     auto* axisQuantity = new QValueAxis;
     axisQuantity->setTitleText(QStringLiteral("数量"));
-    axisQuantity->setRange(low, top > low ? top * 1.1 : low + 1);
-    axisQuantity->setLabelFormat(QStringLiteral("%.0f"));
+    SetWholeNumberRange(axisQuantity, low, top);
     chart->addAxis(axisQuantity, Qt::AlignLeft);
     auto* axisAmount = new QValueAxis;
     axisAmount->setTitleText(QStringLiteral("金额"));
-    axisAmount->setRange(lowAmount, topAmount > lowAmount ? topAmount * 1.1 : lowAmount + 1);
-    axisAmount->setLabelFormat(QStringLiteral("%.0f"));
+    SetWholeNumberRange(axisAmount, lowAmount, topAmount);
     chart->addAxis(axisAmount, Qt::AlignRight);
     bars->attachAxis(axisX);
     bars->attachAxis(axisQuantity);
@@ -114,11 +131,13 @@ QChart* StockChart(const std::vector<TStockPoint>& line, const QString& title) {
     chart->addSeries(series);
     auto* axisX = new QDateTimeAxis;
     axisX->setFormat(QStringLiteral("MM-dd"));
-    if (!line.empty()) axisX->setRange(line.front().At, line.back().At);
+    if (!line.empty())
+        axisX->setRange(line.front().At, line.back().At);
+    else
+        axisX->setLabelsVisible(false); // no period of a record yet: no dates to name
     chart->addAxis(axisX, Qt::AlignBottom);
     auto* axisY = new QValueAxis;
-    axisY->setRange(low, top > low ? top * 1.1 : low + 1);
-    axisY->setLabelFormat(QStringLiteral("%.0f"));
+    SetWholeNumberRange(axisY, low, top);
     chart->addAxis(axisY, Qt::AlignLeft);
     series->attachAxis(axisX);
     series->attachAxis(axisY);

@@ -5,6 +5,7 @@
 #include <vector>
 
 class QChart;
+class QValueAxis;
 
 // Stock in and out per day or month: quantities as bars, amounts as lines on their own axis.
 QChart* InOutChart(const TReport& report);
@@ -12,3 +13,5 @@ QChart* InOutChart(const TReport& report);
 QChart* ValueChart(const TReport& report);
 // A goods record's stock as a stepped line over the period.
 QChart* StockChart(const std::vector<TStockPoint>& line, const QString& title);
+// A value axis from low to a little above top, labelled in whole numbers that never repeat.
+void SetWholeNumberRange(QValueAxis* axis, double low, double top);

@@ -2,29 +2,18 @@
 
 #include "data/JetFunctions.h"
 #include "data/MD.h"
+#include "goods/UntCustomer.h"
 #include "stock/UntStor.h"
 
 #include <QHash>
 
 #include <algorithm>
-#include <cmath>
-#include <map>
 
 namespace {
 
-// Up to this many goods given out in the period, their records are looked up one by one.
-constexpr int kFewGoods = 2000;
-
-// Amounts are summed as whole ten-thousandths: each product is rounded to the currency's four decimals
-// before it is added, so the sum of whole numbers is exact and no binary fraction accumulates.
-QString AmountSum(const QString& product) {
-    return QStringLiteral("sum(round(%1*10000))").arg(product);
-}
-
-TCurrency Units(const TResultSet& rs, int row, int column) {
-    if (rs.IsNull(row, column)) return {};
-    return TCurrency::FromUnits(std::llround(rs.Value(row, column).toDouble()));
-}
+// Day or month sums of one statement: a compound statement of that many ranges stays well within what the
+// engines take.
+constexpr int kRangesPerStatement = 100;
 
 TCurrency Quantity(const TResultSet& rs, int row, int column) {
     TCurrency value;
@@ -33,48 +22,70 @@ TCurrency Quantity(const TResultSet& rs, int row, int column) {
 }
 
 // Movements of the goods in the query's group. For every group all movements count, those of goods deleted
-// since included: what came in and went out did, and a year's movements are read in one pass of the dates.
+// since included: what came in and went out did.
 QString MovementScope(const TReportQuery& q) {
     if (q.GroupIndex == 0) return QString();
     return QStringLiteral(" and a.GUID in (select GUID from Customer where TypeID=%1)").arg(q.GroupIndex);
 }
 
-// One table's stock of one day or month: a sum over a range of the date index, no grouping to sort.
-QString PeriodSumSql(const char* table, const QDateTime& begin, const QDateTime& end, const TReportQuery& q) {
-    return QStringLiteral("select sum(a.sl) as 数量,%1 as 金额 from %2 a where 1=1")
-               .arg(AmountSum(QStringLiteral("a.sl*a.单价")), QLatin1String(table)) +
+const char* const kInOut[] = {"StorIn", "StorOut"};
+
+// One table's movements of one day or month: a range of the date index, which holds the quantity and the
+// price as well, so the sum reads no movement row; with a group, the goods index is walked per goods record.
+QString RangeSumSql(int table, size_t at, const QDateTime& begin, const QDateTime& end,
+                    const TReportQuery& q) {
+    return QStringLiteral("select %1 as 表,%2 as 期,sum(a.sl) as 数量,%3 as 金额 from %4 a where 1=1")
+               .arg(table)
+               .arg(qulonglong(at))
+               .arg(UnitsSumSql(QStringLiteral("a.sl*a.单价")), QLatin1String(kInOut[table])) +
            PeriodCondition(begin, end) + MovementScope(q);
 }
 
-// Stock out per goods record; the quantity that has a price is what its 进价 is set against.
+// Whether the period holds most of the time the stock out spans (a year of a year's data, not a month of
+// several years'): then its grouping walks the goods index, which is in the order it groups by and holds the
+// date, instead of sorting the period's rows by goods.
+bool MostOfTheStockOut(const TReportQuery& q) {
+    TResultSet rs(gDbAccess->Connection);
+    gDbAccess->OpenInto(
+        &rs,
+        QStringLiteral("select (select min(CreateDate) from StorOut),(select max(CreateDate) from StorOut)"));
+    if (rs.RecordCount() == 0 || rs.IsNull(0, 0) || rs.IsNull(0, 1)) return false;
+    const double first = rs.Value(0, 0).toDouble(), last = rs.Value(0, 1).toDouble();
+    const double from = std::max(first, DateTimeToDays(q.Begin)), to = std::min(last, DateTimeToDays(q.End));
+    return to - from >= (last - first) / 2;
+}
+
+// Stock out per goods record, with its goods record (goods deleted since have no name and no 进价 to set
+// against, and are left out), grouped once: the 10 largest by quantity (排行 1) and by amount (排行 2) and
+// the totals (排行 0: the amount, and the quantity that has a price at the goods' 进价) come from the same
+// grouped rows.
 QString OutByGoodsSql(const TReportQuery& q) {
+    // A unary "+" keeps the engine from choosing the date index for the period's condition.
+    const QString period = MostOfTheStockOut(q)
+                               ? QStringLiteral(" and %1>=+a.CreateDate and +a.CreateDate>=%2 ")
+                                     .arg(DayNumberText(q.End), DayNumberText(q.Begin))
+                               : PeriodCondition(q.Begin, q.End);
     return QStringLiteral(
-               "select a.GUID,sum(a.sl) as 数量,%1 as 金额,sum(iif(a.单价 is null,0,a.sl)) as 计价数量 "
-               "from StorOut a where 1=1")
-               .arg(AmountSum(QStringLiteral("a.sl*a.单价"))) +
-           PeriodCondition(q.Begin, q.End) + MovementScope(q) + QStringLiteral(" group by a.GUID");
+               "with g as (select o.GUID,c.商品编号,c.商品名称,o.数量,o.金额,round(o.计价数量*c.进价*10000) "
+               "as 成本 from (select a.GUID,sum(a.sl) as 数量,coalesce(%1,0) as 金额,sum(iif(a.单价 is "
+               "null,0,a.sl)) as 计价数量 from StorOut a where 1=1")
+               .arg(UnitsSumSql(QStringLiteral("a.sl*a.单价"))) +
+           period + MovementScope(q) +
+           QStringLiteral(" group by a.GUID) o inner join Customer c on c.GUID=o.GUID) "
+                          "select * from (select 1 as 排行,GUID,商品编号,商品名称,数量,金额 from g "
+                          "order by 数量 desc,商品编号 limit 10) x "
+                          "union all select * from (select 2,GUID,商品编号,商品名称,数量,金额 from g "
+                          "order by 金额 desc,商品编号 limit 10) y "
+                          "union all select 0,null,null,null,sum(金额),sum(成本) from g");
 }
 
-// The goods the stock out is told by: code, name and 进价. Few goods given out are looked up by their GUIDs;
-// for many, one pass over the catalogue is quicker than as many look-ups.
-QString GoodsOfReportSql(const TReportQuery& q, bool many) {
-    if (many) {
-        QString sql = QStringLiteral("select GUID,商品编号,商品名称,进价 from Customer");
-        if (q.GroupIndex != 0) sql += QStringLiteral(" where TypeID=%1").arg(q.GroupIndex);
-        return sql;
-    }
-    return QStringLiteral(
-               "select GUID,商品编号,商品名称,进价 from Customer where GUID in (select a.GUID from "
-               "StorOut a where 1=1") +
-           PeriodCondition(q.Begin, q.End) + MovementScope(q) + QLatin1Char(')');
-}
-
-// Summed per group index without a join; the few group names are looked up apart.
-QString StockValueSql(const TReportQuery& q) {
-    QString sql = QStringLiteral("select TypeID,%1 as 金额 from Customer where 进价 is not null")
-                      .arg(AmountSum(QStringLiteral("库存*进价")));
+// Summed per group along the price index, which holds stock and group: "+0" keeps the engine from walking the
+// group index for its order and reading every goods row. The few group names are looked up apart.
+QString GroupValueSql(const TReportQuery& q) {
+    QString sql = QStringLiteral("select TypeID+0 as 分组,%1 as 金额 from Customer where 进价 is not null")
+                      .arg(UnitsSumSql(QStringLiteral("库存*进价")));
     if (q.GroupIndex != 0) sql += QStringLiteral(" and TypeID=%1").arg(q.GroupIndex);
-    return sql + QStringLiteral(" group by TypeID");
+    return sql + QStringLiteral(" group by TypeID+0");
 }
 
 void MakePeriods(TReport& report, const TReportQuery& q) {
@@ -107,26 +118,30 @@ std::pair<QDateTime, QDateTime> PeriodRange(const TReport& report, size_t at, co
 }
 
 QStringList PeriodSums(const TReport& report, const TReportQuery& q) {
-    QStringList sql;
-    for (const char* table : {"StorIn", "StorOut"})
+    QStringList ranges;
+    for (int table = 0; table < 2; ++table)
         for (size_t i = 0; i < report.Periods.size(); ++i) {
             const auto [begin, end] = PeriodRange(report, i, q);
-            sql << PeriodSumSql(table, begin, end, q);
+            ranges << RangeSumSql(table, i, begin, end, q);
         }
+    QStringList sql;
+    for (qsizetype i = 0; i < ranges.size(); i += kRangesPerStatement)
+        sql << ranges.mid(i, kRangesPerStatement).join(QStringLiteral(" union all "));
     return sql;
 }
 
 void AddPeriodSums(TReport& report, const TReportQuery& q) {
-    const QStringList sql = PeriodSums(report, q);
-    const size_t n = report.Periods.size();
-    for (size_t k = 0; k < size_t(sql.size()); ++k) {
+    for (const QString& sql : PeriodSums(report, q)) {
         TResultSet rs(gDbAccess->Connection);
-        gDbAccess->OpenInto(&rs, sql.at(qsizetype(k)));
-        if (rs.RecordCount() == 0) continue;
-        TReportPeriod& p = report.Periods[k % n];
-        const bool in = k < n;
-        (in ? p.InQuantity : p.OutQuantity) += Quantity(rs, 0, 0);
-        (in ? p.InAmount : p.OutAmount) += Units(rs, 0, 1);
+        gDbAccess->OpenInto(&rs, sql);
+        for (int r = 0, n = rs.RecordCount(); r < n; ++r) {
+            const size_t at = size_t(rs.Value(r, 1).toLongLong());
+            if (at >= report.Periods.size()) continue;
+            TReportPeriod& p = report.Periods[at];
+            const bool in = rs.Value(r, 0).toInt() == 0;
+            (in ? p.InQuantity : p.OutQuantity) += Quantity(rs, r, 2);
+            (in ? p.InAmount : p.OutAmount) += UnitsSum(rs, r, 3);
+        }
     }
 }
 
@@ -143,30 +158,23 @@ std::vector<TReportGoods> Top(std::vector<TReportGoods> goods, bool byAmount) {
 }
 
 void AddOutByGoods(TReport& report, const TReportQuery& q) {
-    TResultSet out(gDbAccess->Connection);
-    gDbAccess->OpenInto(&out, OutByGoodsSql(q));
-    TResultSet known(gDbAccess->Connection);
-    gDbAccess->OpenInto(&known, GoodsOfReportSql(q, out.RecordCount() > kFewGoods));
-    QHash<QString, int> byGuid;
-    byGuid.reserve(known.RecordCount());
-    for (int r = 0, n = known.RecordCount(); r < n; ++r)
-        byGuid.insert(known.Text(r, 0), r);
-    std::vector<TReportGoods> goods;
-    goods.reserve(size_t(out.RecordCount()));
-    for (int r = 0, n = out.RecordCount(); r < n; ++r) {
-        const auto it = byGuid.constFind(out.Text(r, 0));
-        // The ranking names goods; one deleted since has no name and no 进价 to set against.
-        if (it == byGuid.constEnd()) continue;
-        const TCurrency amount = Units(out, r, 2);
-        goods.push_back(
-            {out.Text(r, 0), known.Text(*it, 1), known.Text(*it, 2), Quantity(out, r, 1), amount});
-        TCurrency cost;
-        if (TCurrency::TryParse(known.Text(*it, 3), cost)) report.OutCost += cost.Times(Quantity(out, r, 3));
-        report.OutAmount += amount;
+    TResultSet rs(gDbAccess->Connection);
+    gDbAccess->OpenInto(&rs, OutByGoodsSql(q));
+    std::vector<TReportGoods> byQuantity, byAmount;
+    for (int r = 0, n = rs.RecordCount(); r < n; ++r) {
+        const int list = rs.Value(r, 0).toInt();
+        if (list == 0) {
+            report.OutAmount = UnitsSum(rs, r, 4);
+            report.OutCost = UnitsSum(rs, r, 5);
+            continue;
+        }
+        (list == 1 ? byQuantity : byAmount)
+            .push_back({rs.Text(r, 1), rs.Text(r, 2), rs.Text(r, 3), Quantity(rs, r, 4), UnitsSum(rs, r, 5)});
     }
     report.Margin = report.OutAmount - report.OutCost;
-    report.TopByQuantity = Top(goods, false);
-    report.TopByAmount = Top(std::move(goods), true);
+    // The ten came ranked; ranked again here so that ties go by code as in every other list of the program.
+    report.TopByQuantity = Top(std::move(byQuantity), false);
+    report.TopByAmount = Top(std::move(byAmount), true);
 }
 
 void AddStockValue(TReport& report, const TReportQuery& q) {
@@ -176,9 +184,9 @@ void AddStockValue(TReport& report, const TReportQuery& q) {
     for (int r = 0, n = names.RecordCount(); r < n; ++r)
         nameOf.insert(names.Value(r, 0).toInt(), names.Text(r, 1));
     TResultSet rs(gDbAccess->Connection);
-    gDbAccess->OpenInto(&rs, StockValueSql(q));
+    gDbAccess->OpenInto(&rs, GroupValueSql(q));
     for (int r = 0, n = rs.RecordCount(); r < n; ++r) {
-        const TCurrency value = Units(rs, r, 1);
+        const TCurrency value = UnitsSum(rs, r, 1);
         // Goods of a group that is gone are not listed on the goods page either.
         const auto name = nameOf.constFind(rs.Value(r, 0).toInt());
         if (value != TCurrency() && name != nameOf.constEnd()) report.StockValue.push_back({*name, value});
@@ -200,8 +208,7 @@ struct TMove {
 QStringList ReportStatements(const TReportQuery& query) {
     TReport periods;
     MakePeriods(periods, query);
-    return PeriodSums(periods, query) +
-           QStringList{OutByGoodsSql(query), GoodsOfReportSql(query, true), StockValueSql(query)};
+    return PeriodSums(periods, query) + QStringList{OutByGoodsSql(query), GroupValueSql(query)};
 }
 
 TReport BuildReport(const TReportQuery& query, bool withStockValue) {

@@ -285,11 +285,14 @@ TEST_F(FormMainMaintTest, GoodsAddedAndImportedAfterClearingAreListed) {
 // A file cleared before the root row was kept gets it back once, at connect.
 TEST_F(FormMainMaintTest, AClearedOlderFileGetsItsRootGroupBackAtConnect) {
     // What later formats added is taken away, so that the file is one of the second format.
-    for (const char* sql :
-         {"DROP TABLE Bills", "DROP INDEX StorIn_BillNo", "DROP INDEX StorOut_BillNo",
-          "DROP INDEX StorOk_BillNo", "ALTER TABLE StorIn DROP COLUMN BillNo",
-          "ALTER TABLE StorOut DROP COLUMN BillNo", "ALTER TABLE StorOk DROP COLUMN BillNo"})
-        RunEngineSql(QString::fromLatin1(sql));
+    for (const char* sql : {"DROP TABLE Bills", "DROP INDEX StorIn_BillNo", "DROP INDEX StorOut_BillNo",
+                            "DROP INDEX StorOk_BillNo", "ALTER TABLE StorIn DROP COLUMN BillNo",
+                            "ALTER TABLE StorOut DROP COLUMN BillNo", "ALTER TABLE StorOk DROP COLUMN BillNo",
+                            "DROP INDEX StorIn_Date", "DROP INDEX StorOut_Date", "DROP INDEX StorOk_Date",
+                            "DROP INDEX StorIn_GUID", "DROP INDEX StorOut_GUID", "DROP INDEX StorOk_GUID",
+                            "ALTER TABLE StorIn DROP COLUMN 单价", "ALTER TABLE StorOut DROP COLUMN 单价",
+                            "ALTER TABLE StorOk DROP COLUMN 单价"})
+        RunEngineSql(QString::fromUtf8(sql));
     ExecSql(QStringLiteral("delete from CustomerType@#@"
                            "insert into Customer(GUID,TypeID,商品编号,商品名称) values ('G1',0,'C1','茶')@#@"
                            "update BkMeta set value='2' where key='schema_version'"));

@@ -131,6 +131,16 @@ TEST_F(EngineTest, TopReturnsAtMostNRows) {
     EXPECT_EQ(Rows(QStringLiteral("select top 10 商品编号 from Customer")).size(), 5);
 }
 
+// A result worked out once and read several times: a common table expression, on either back end.
+TEST_F(EngineTest, ACommonTableExpressionIsNamedOnceAndReadTwice) {
+    for (int i = 0; i < 5; ++i)
+        AddGoods(QStringLiteral("G%1").arg(i), i % 2, QStringLiteral("C%1").arg(i), QStringLiteral("N"));
+    EXPECT_EQ(Rows(QStringLiteral("with g as (select TypeID,count(*) as n from Customer group by TypeID) "
+                                  "select * from (select TypeID,n from g order by n desc limit 1) x "
+                                  "union all select -1,sum(n) from g")),
+              (QStringList{QStringLiteral("0|3"), QStringLiteral("-1|5")}));
+}
+
 TEST_F(EngineTest, NamesCompareWithoutCaseAndBracketsWork) {
     AddGoods(QStringLiteral("G1"), 0, QStringLiteral("C1"), QStringLiteral("N1"));
     EXPECT_EQ(One(QStringLiteral("select typename from customertype where Selfindex=0 ")),

@@ -81,7 +81,15 @@ protected:
     // Makes the database one of the format before prices, with user fields as given (statements separated
     // by ";"), and connects again.
     void Reopen(const char* makeOld) {
-        const QString sql = QStringLiteral("ALTER TABLE Customer DROP COLUMN 进价;"
+        // Indexes of later formats that hold the prices go first (a server drops them with their columns).
+        const QString indexes = TestingOnServer()
+                                    ? QString()
+                                    : QStringLiteral("DROP INDEX StorIn_Date;DROP INDEX StorOut_Date;"
+                                                     "DROP INDEX StorOk_Date;DROP INDEX StorIn_GUID;"
+                                                     "DROP INDEX StorOut_GUID;DROP INDEX StorOk_GUID;"
+                                                     "DROP INDEX Customer_Price;");
+        const QString sql = indexes +
+                            QStringLiteral("ALTER TABLE Customer DROP COLUMN 进价;"
                                            "ALTER TABLE Customer DROP COLUMN 售价;"
                                            "ALTER TABLE StorIn DROP COLUMN 单价;"
                                            "ALTER TABLE StorOut DROP COLUMN 单价;"

@@ -4,21 +4,27 @@
 #include "data/MD.h"
 #include "goods/GoodsPage.h"
 #include "stock/FormReport.h"
+#include "stock/ReportCharts.h"
 #include "stock/StockCommands.h"
 #include "stock/StockTestData.h"
 #include "support/GuiTestSupport.h"
 #include "support/SheetReader.h"
 
 #include <QApplication>
+#include <QChart>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimeEdit>
 #include <QToolButton>
+#include <QValueAxis>
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <optional>
 
@@ -112,6 +118,9 @@ TEST_F(ReportTest, PeriodsAndTotalsAreTheSumsOfTheMovements) {
         {QDateTime(kFirst, QTime(0, 0)), QDateTime(kFirst.addDays(74), QTime(23, 59, 59)), 2, true, 3},
         {QDateTime(kFirst.addDays(-10), QTime(0, 0)), QDateTime(kFirst.addDays(52), QTime(23, 59, 59)), 1,
          false, 63},
+        // Past 62 days from the middle of a month to the middle of another: months cut at both ends.
+        {QDateTime(QDate(2024, 2, 20), QTime(10, 0)), QDateTime(QDate(2024, 5, 10), QTime(12, 0)), 0, true,
+         4},
     };
     for (const auto& c : cases) {
         const TReport report = BuildReport({c.begin, c.end, c.group});
@@ -157,6 +166,29 @@ TEST_F(ReportTest, PeriodsAndTotalsAreTheSumsOfTheMovements) {
             if (sums.first.Units() > topQuantity.Units()) topQuantity = sums.first;
             if (sums.second.Units() > topAmount.Units()) topAmount = sums.second;
         }
+        // Both rankings whole: the ten largest sums, ties by code.
+        const auto ranking = [&byGoods](bool byAmount) {
+            std::vector<std::pair<int, TCurrency>> all;
+            for (const auto& [goods, sums] : byGoods)
+                all.push_back({goods, byAmount ? sums.second : sums.first});
+            std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) {
+                return a.second.Units() != b.second.Units() ? a.second.Units() > b.second.Units()
+                                                            : a.first < b.first;
+            });
+            QStringList out;
+            for (size_t i = 0; i < all.size() && i < 10; ++i)
+                out << QStringLiteral("G%1=%2")
+                           .arg(all[i].first, 2, 10, QLatin1Char('0'))
+                           .arg(all[i].second.ToString());
+            return out;
+        };
+        QStringList byQuantity, byAmount;
+        for (const TReportGoods& g : report.TopByQuantity)
+            byQuantity << g.Code + QLatin1Char('=') + g.Quantity.ToString();
+        for (const TReportGoods& g : report.TopByAmount)
+            byAmount << g.Code + QLatin1Char('=') + g.Amount.ToString();
+        EXPECT_EQ(byQuantity, ranking(false));
+        EXPECT_EQ(byAmount, ranking(true));
         EXPECT_EQ(report.TopByQuantity.front().Quantity, topQuantity);
         EXPECT_EQ(report.TopByAmount.front().Amount, topAmount);
         for (size_t i = 1; i < report.TopByAmount.size(); ++i)
@@ -200,6 +232,46 @@ TEST_F(ReportTest, TheStockLineReplaysTheMovementsAndAStocktakeSetsTheLevel) {
     EXPECT_EQ(levels, QStringList({"02 =10", "03 出货 3=7", "05 盘点 5=5", "07 进货 2=7", "09 =7"}));
 }
 
+// The labels a value axis shows, as the chart writes them.
+QStringList AxisLabels(const QValueAxis* axis) {
+    QStringList labels;
+    if (axis->tickType() == QValueAxis::TicksDynamic) {
+        const double step = axis->tickInterval();
+        for (double v = std::ceil((axis->min() - axis->tickAnchor()) / step) * step + axis->tickAnchor();
+             v <= axis->max() + 1e-9; v += step)
+            labels << QString::asprintf(qPrintable(axis->labelFormat()), v);
+    } else {
+        for (int i = 0; i < axis->tickCount(); ++i)
+            labels << QString::asprintf(qPrintable(axis->labelFormat()),
+                                        axis->min() +
+                                            (axis->max() - axis->min()) * i / (axis->tickCount() - 1));
+    }
+    return labels;
+}
+
+TEST(ReportChartTest, AxesAreLabelledInWholeNumbersThatNeverRepeat) {
+    TReport empty;
+    empty.Periods.push_back({QDate(2024, 3, 1), QStringLiteral("3/1"), {}, {}, {}, {}});
+    const QDateTime at(QDate(2024, 3, 1), QTime(0, 0));
+    const std::vector<TStockPoint> small{{at, TCurrency::FromUnits(30000), {}},
+                                         {at.addDays(3), TCurrency::FromUnits(-20000), {}}};
+    std::vector<std::unique_ptr<QChart>> charts;
+    charts.emplace_back(InOutChart(empty));
+    charts.emplace_back(StockChart({}, QStringLiteral("请选择商品")));
+    charts.emplace_back(StockChart(small, QStringLiteral("G01")));
+    for (const auto& chart : charts)
+        for (QAbstractAxis* axis : chart->axes(Qt::Vertical)) {
+            const QStringList labels = AxisLabels(static_cast<QValueAxis*>(axis));
+            EXPECT_GE(labels.size(), 2) << chart->title().toStdString();
+            EXPECT_EQ(QSet<QString>(labels.begin(), labels.end()).size(), labels.size())
+                << chart->title().toStdString() << ": " << labels.join(QLatin1Char(' ')).toStdString();
+        }
+    // Large figures step by round numbers.
+    QValueAxis axis;
+    SetWholeNumberRange(&axis, 0, 465851);
+    EXPECT_EQ(AxisLabels(&axis), QStringList({"0", "200000", "400000"}));
+}
+
 class ReportWindowTest : public ReportTest {
 protected:
     void Open() {
@@ -240,6 +312,9 @@ TEST_F(ReportWindowTest, OpensOnThisMonthAndShowsThePeriodAsked) {
     // The goods list follows the group; picking one draws its line.
     form->pgcReport()->setCurrentIndex(3);
     EXPECT_EQ(form->cbbGoods()->count(), 6);
+    // No line is read before a record is picked.
+    EXPECT_EQ(form->cbbGoods()->currentIndex(), -1);
+    EXPECT_TRUE(form->Table(3).Rows.empty());
     form->cbbGoods()->setCurrentIndex(2);
     form->ShowStockLine();
     EXPECT_EQ(form->Table(3).Rows.front().value(0), QStringLiteral("2024-03-01 00:00:00"));

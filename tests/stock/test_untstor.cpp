@@ -143,8 +143,11 @@ TEST_F(SchemaUpgradeTest, AnOlderFileGetsThemOnceAtConnect) {
          {"DROP INDEX StorIn_GUID", "DROP INDEX StorOut_GUID", "DROP INDEX StorOk_GUID", "DROP TABLE Bills",
           "DROP INDEX StorIn_BillNo", "DROP INDEX StorOut_BillNo", "DROP INDEX StorOk_BillNo",
           "ALTER TABLE StorIn DROP COLUMN BillNo", "ALTER TABLE StorOut DROP COLUMN BillNo",
-          "ALTER TABLE StorOk DROP COLUMN BillNo", "UPDATE BkMeta SET value='1' WHERE key='schema_version'"})
-        RunEngineSql(QString::fromLatin1(sql));
+          "ALTER TABLE StorOk DROP COLUMN BillNo", "DROP INDEX StorIn_Date", "DROP INDEX StorOut_Date",
+          "DROP INDEX StorOk_Date", "ALTER TABLE StorIn DROP COLUMN 单价",
+          "ALTER TABLE StorOut DROP COLUMN 单价", "ALTER TABLE StorOk DROP COLUMN 单价",
+          "UPDATE BkMeta SET value='1' WHERE key='schema_version'"})
+        RunEngineSql(QString::fromUtf8(sql));
     gDbAccess->Connection->Close();
     gDbAccess->Connect();
     ASSERT_TRUE(gDbAccess->Connection->Connected());
@@ -158,6 +161,49 @@ TEST_F(SchemaUpgradeTest, AnOlderFileGetsThemOnceAtConnect) {
     gDbAccess->Connection->Close();
     gDbAccess->Connect();
     EXPECT_TRUE(gDbAccess->Connection->Connected());
+}
+
+// The sums over a period, per goods record and per group walk these indexes and read no table row.
+TEST_F(SchemaUpgradeTest, TheDateGoodsAndGroupIndexesHoldWhatIsSummedOnceUpgraded) {
+    const struct {
+        const char* index;
+        const char* narrow; // before: on one column, or none
+        const char* columns;
+    } indexes[] = {
+        {"StorIn_Date", "StorIn(CreateDate)", "CreateDate,ID,SL,单价"},
+        {"StorOut_Date", "StorOut(CreateDate)", "CreateDate,ID,SL,单价"},
+        {"StorOk_Date", "StorOk(CreateDate)", "CreateDate,ID,SL,单价"},
+        {"StorIn_GUID", "StorIn(GUID)", "GUID,ID,CreateDate,SL,单价"},
+        {"StorOut_GUID", "StorOut(GUID)", "GUID,ID,CreateDate,SL,单价"},
+        {"StorOk_GUID", "StorOk(GUID)", "GUID,ID,CreateDate,SL,单价"},
+        {"Customer_Price", nullptr, "进价,库存,TypeID"},
+    };
+    const auto columns = [this](const char* index) {
+        return Rows(QStringLiteral("select name from pragma_index_info('%1') order by seqno")
+                        .arg(QLatin1String(index)))
+            .join(QLatin1Char(','));
+    };
+    for (const auto& i : indexes)
+        EXPECT_EQ(columns(i.index), QString::fromUtf8(i.columns)) << "new file " << i.index;
+    // A file of the previous format has them on one column; its rows stay.
+    ExecSql(QStringLiteral("insert into StorIn (GUID,SL,单价) values ('G',3,1.5)"));
+    for (const auto& i : indexes) {
+        RunEngineSql(QStringLiteral("DROP INDEX %1").arg(QLatin1String(i.index)));
+        if (i.narrow)
+            RunEngineSql(
+                QStringLiteral("CREATE INDEX %1 ON %2").arg(QLatin1String(i.index), QLatin1String(i.narrow)));
+    }
+    RunEngineSql(
+        QStringLiteral("UPDATE BkMeta SET value='%1' WHERE key='schema_version'").arg(kDataFileFormat - 1));
+    gDbAccess->Connection->Close();
+    gDbAccess->Connect();
+    ASSERT_TRUE(gDbAccess->Connection->Connected());
+    for (const auto& i : indexes)
+        EXPECT_EQ(columns(i.index), QString::fromUtf8(i.columns)) << "upgraded " << i.index;
+    EXPECT_EQ(Rows(QStringLiteral("select GUID,SL,单价 from StorIn")),
+              QStringList(QStringLiteral("G|3|1.5")));
+    EXPECT_EQ(Rows(QStringLiteral("select value from BkMeta where key='schema_version'")),
+              QStringList(QString::number(kDataFileFormat)));
 }
 
 TEST_F(SchemaUpgradeTest, AFileOfTheFourthFormatAllowsNegativeStockAfterItsUpgrade) {

@@ -17,3 +17,5 @@ QString PgBatchIds();
 QString PgPaper();
 // The field definitions' order as a column.
 QString PgTitleOrder();
+// The movement and group indexes that also hold what the report sums.
+QString PgSumIndexes();
