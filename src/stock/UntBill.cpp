@@ -199,12 +199,15 @@ QString BookBill(TDatabase& db, const TBillHead& head, const TBillBatch& batch, 
                         return true;
                     });
                 }
+                // Counts are asked for only where a guard reads them: on a server each count waits for the
+                // statement's answer, and the others go pipelined.
                 std::vector<int64_t> changed;
-                db.ExecuteRows(booking.ChangeSql, booking.Changes, &changed);
+                db.ExecuteRows(booking.ChangeSql, booking.Changes,
+                               booking.ChangeGuards.empty() ? nullptr : &changed);
                 for (const auto& [change, goods] : booking.ChangeGuards)
                     if (changed[size_t(change)] != 1) changedGoods << goods;
                 changed.clear();
-                db.ExecuteBatch(booking.Statements, &changed);
+                db.ExecuteBatch(booking.Statements, booking.Guards.empty() ? nullptr : &changed);
                 for (const auto& [statement, goods] : booking.Guards)
                     if (changed[size_t(statement)] != 1) changedGoods << goods;
                 // Nothing of the document is booked: the counts were made against a list that is gone.
