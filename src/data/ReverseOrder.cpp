@@ -9,6 +9,18 @@ bool IsWordChar(QChar c) {
     return c.isLetterOrNumber() || c == QLatin1Char('_') || c.unicode() > 127;
 }
 
+// A quoted text or name opens at c.
+bool OpensQuote(QChar c) {
+    return c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[');
+}
+
+// Just past the close of the quoted part opened at i, or -1 when it is left open. A doubled quote is two
+// quoted parts side by side.
+int QuotedEnd(const QString& sql, int i) {
+    const int k = sql.indexOf(sql[i] == QLatin1Char('[') ? QLatin1Char(']') : sql[i], i + 1);
+    return k < 0 ? -1 : k + 1;
+}
+
 // A bare word of the statement, with where it starts.
 struct TWord {
     int at;
@@ -22,21 +34,9 @@ bool OuterLevel(const QString& sql, std::vector<TWord>& words, std::vector<int>&
     int depth = 0;
     for (int i = 0; i < n;) {
         const QChar c = sql[i];
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') ||
-            c == QLatin1Char('[')) {
-            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
-            int k = i + 1;
-            for (;; ++k) {
-                if (k >= n) return false;
-                if (sql[k] == close) {
-                    if (close != QLatin1Char(']') && k + 1 < n && sql[k + 1] == close) {
-                        ++k; // a doubled quote stands for itself
-                        continue;
-                    }
-                    break;
-                }
-            }
-            i = k + 1;
+        if (OpensQuote(c)) {
+            i = QuotedEnd(sql, i);
+            if (i < 0) return false;
         } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
             const int end = sql.indexOf(QLatin1Char('\n'), i);
             i = end < 0 ? n : end + 1;
@@ -114,14 +114,11 @@ QString WithoutComments(const QString& sql) {
     const int n = sql.size();
     for (int i = 0; i < n;) {
         const QChar c = sql[i];
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') ||
-            c == QLatin1Char('[')) {
-            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
-            int k = i + 1;
-            while (k < n && sql[k] != close)
-                ++k;
-            out += sql.mid(i, k + 1 - i); // a doubled quote is two quoted parts side by side
-            i = k + 1;
+        if (OpensQuote(c)) {
+            const int end = QuotedEnd(sql, i);
+            const int k = end < 0 ? n : end;
+            out += sql.mid(i, k - i);
+            i = k;
         } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
             const int end = sql.indexOf(QLatin1Char('\n'), i);
             out += QLatin1Char(' ');
