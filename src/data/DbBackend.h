@@ -23,6 +23,11 @@ struct TCell {
     TValueKind kind = TValueKind::Null;
 };
 
+// How a program value is bound, the same on every back end: a boolean as -1/0, an integer as itself, a
+// date or moment as its day number (Real, in real), a byte array as a blob, anything else as its text.
+// Integer sets integer, Real sets real; Text and Blob are read from the value itself.
+TValueKind BindKindOf(const QVariant& v, int64_t& integer, double& real);
+
 // What a column's declared type says its values are; General for a computed column, which declares none.
 enum class TFieldKind { General, DateTime, Boolean, Number, Text };
 

@@ -2,6 +2,7 @@
 
 #include "common/UException.h"
 #include "data/BatchText.h"
+#include "data/JetFunctions.h"
 #include "data/JetSql.h"
 #include "data/pg/PgBackend.h"
 #include "data/sqlite/SqliteBackend.h"
@@ -15,6 +16,37 @@ TDatabase::TDatabase(std::unique_ptr<IDbBackend> backend) : m_backend(std::move(
 
 TDatabase::~TDatabase() {
     Close();
+}
+
+TValueKind BindKindOf(const QVariant& v, int64_t& integer, double& real) {
+    if (!v.isValid() || v.isNull()) return TValueKind::Null;
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        integer = v.toBool() ? -1 : 0;
+        return TValueKind::Integer;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        integer = v.toLongLong();
+        return TValueKind::Integer;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        real = v.toDouble();
+        return TValueKind::Real;
+    case QMetaType::QDateTime:
+        real = DateTimeToDays(v.toDateTime());
+        return TValueKind::Real;
+    case QMetaType::QDate:
+        real = DateTimeToDays(QDateTime(v.toDate(), QTime(0, 0)));
+        return TValueKind::Real;
+    case QMetaType::QByteArray:
+        return TValueKind::Blob;
+    default:
+        return TValueKind::Text;
+    }
 }
 
 std::unique_ptr<IDbBackend> MakeBackendFor(const QString& location) {

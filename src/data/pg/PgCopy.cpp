@@ -1,5 +1,4 @@
 #include "common/UException.h"
-#include "data/JetFunctions.h"
 #include "data/Schema.h"
 #include "data/pg/PgBackend.h"
 #include "data/pg/PgInternal.h"
@@ -74,37 +73,23 @@ QVariant ValueOf(const PGresult* r, int row, int column) {
 
 // A value in COPY's text form.
 void AppendCopyValue(QByteArray& line, const QVariant& v) {
-    if (!v.isValid() || v.isNull()) {
+    int64_t integer = 0;
+    double real = 0;
+    QByteArray text;
+    switch (BindKindOf(v, integer, real)) {
+    case TValueKind::Null:
         line += "\\N";
         return;
-    }
-    QByteArray text;
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-        text = v.toBool() ? "-1" : "0";
+    case TValueKind::Integer:
+        text = QByteArray::number(qlonglong(integer));
         break;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        text = QByteArray::number(v.toLongLong());
+    case TValueKind::Real:
+        text = QByteArray::number(real, 'g', 17);
         break;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        text = QByteArray::number(v.toDouble(), 'g', 17);
-        break;
-    case QMetaType::QDateTime:
-        text = QByteArray::number(DateTimeToDays(v.toDateTime()), 'g', 17);
-        break;
-    case QMetaType::QDate:
-        text = QByteArray::number(DateTimeToDays(QDateTime(v.toDate(), QTime(0, 0))), 'g', 17);
-        break;
-    case QMetaType::QByteArray:
+    case TValueKind::Blob:
         text = "\\x" + v.toByteArray().toHex();
         break;
-    default:
+    case TValueKind::Text:
         text = v.toString().toUtf8();
     }
     for (const char c : text) {

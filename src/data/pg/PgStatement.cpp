@@ -1,5 +1,4 @@
 #include "common/UException.h"
-#include "data/JetFunctions.h"
 #include "data/pg/PgInternal.h"
 
 #include <QDateTime>
@@ -38,36 +37,22 @@ void TPgStatement::SetValue(int index, std::string value, bool binary) {
 }
 
 void TPgStatement::Bind(int index, const QVariant& v) {
-    if (!v.isValid() || v.isNull()) {
+    int64_t integer = 0;
+    double real = 0;
+    switch (BindKindOf(v, integer, real)) {
+    case TValueKind::Null:
         if (index >= 0 && index < int(m_null.size())) m_null[size_t(index)] = 1;
-        return;
-    }
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-        SetValue(index, v.toBool() ? "-1" : "0");
         break;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        BindInt(index, v.toLongLong());
+    case TValueKind::Integer:
+        BindInt(index, integer);
         break;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        BindReal(index, v.toDouble());
+    case TValueKind::Real:
+        BindReal(index, real);
         break;
-    case QMetaType::QDateTime:
-        BindReal(index, DateTimeToDays(v.toDateTime()));
-        break;
-    case QMetaType::QDate:
-        BindReal(index, DateTimeToDays(QDateTime(v.toDate(), QTime(0, 0))));
-        break;
-    case QMetaType::QByteArray:
+    case TValueKind::Blob:
         SetValue(index, v.toByteArray().toStdString(), true);
         break;
-    default:
+    case TValueKind::Text:
         BindText(index, v.toString());
     }
 }

@@ -1,5 +1,4 @@
 #include "common/UException.h"
-#include "data/JetFunctions.h"
 #include "data/sqlite/SqliteBackend.h"
 #include "data/sqlite/SqliteInternal.h"
 
@@ -26,38 +25,24 @@ TFieldKind KindOfDeclaredType(const QString& decl) {
 
 void TSqliteStatement::Bind(int index, const QVariant& v) {
     const int at = index + 1;
-    if (!v.isValid() || v.isNull()) {
+    int64_t integer = 0;
+    double real = 0;
+    switch (BindKindOf(v, integer, real)) {
+    case TValueKind::Null:
         sqlite3_bind_null(m_stmt, at);
-        return;
-    }
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-        sqlite3_bind_int(m_stmt, at, v.toBool() ? -1 : 0);
         break;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        sqlite3_bind_int64(m_stmt, at, v.toLongLong());
+    case TValueKind::Integer:
+        sqlite3_bind_int64(m_stmt, at, integer);
         break;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        sqlite3_bind_double(m_stmt, at, v.toDouble());
+    case TValueKind::Real:
+        sqlite3_bind_double(m_stmt, at, real);
         break;
-    case QMetaType::QDateTime:
-        sqlite3_bind_double(m_stmt, at, DateTimeToDays(v.toDateTime()));
-        break;
-    case QMetaType::QDate:
-        sqlite3_bind_double(m_stmt, at, DateTimeToDays(QDateTime(v.toDate(), QTime(0, 0))));
-        break;
-    case QMetaType::QByteArray: {
+    case TValueKind::Blob: {
         const QByteArray b = v.toByteArray();
         sqlite3_bind_blob(m_stmt, at, b.constData(), int(b.size()), SQLITE_TRANSIENT);
         break;
     }
-    default:
+    case TValueKind::Text:
         BindText(index, v.toString());
     }
 }
