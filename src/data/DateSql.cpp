@@ -21,6 +21,11 @@ QString AnyGlob(const QString& value, std::initializer_list<const char*> shapes)
     return P(tests.join(QLatin1String(" OR ")));
 }
 
+// Each level of the conversion reads its one row from the level below without being merged into it: merged,
+// every use of a column would repeat the whole expression below it, and a trigger holding the conversion
+// grew to some 30,000 instructions, compiled again for every statement that fires it.
+const QLatin1String kOneRow(" LIMIT 1 OFFSET 0");
+
 } // namespace
 
 const TDateColumn kDateColumns[4] = {
@@ -67,13 +72,14 @@ QString DateTextToDaysSql(const QString& value) {
             "ELSE a END AS dp,CASE WHEN instr(a,' ')>0 THEN substr(a,instr(a,' ')+1) ELSE '' END AS "
             "tp FROM (SELECT t,CASE WHEN substr(t,1,1) IN ('-','+') THEN substr(t,2) ELSE t END AS "
             "x,replace(replace(replace(t,'/','-'),'.','-'),'T',' ') AS a FROM (SELECT trim(") +
-        value + QLatin1String(") AS t)))");
+        value + QLatin1String(") AS t") + kOneRow + QLatin1Char(')') + kOneRow + QLatin1Char(')') + kOneRow +
+        QLatin1Char(')') + kOneRow;
     const QString moment =
         QStringLiteral("SELECT t,x,") + shapes +
         QLatin1String(" AND h<24 AND mi<60 AND se<60 AND date(julianday(n))=substr(n,1,10) AS ok,"
                       "CAST(strftime('%s',n) AS INTEGER) AS u FROM (SELECT t,x,dp,tp,h,mi,se,"
                       "printf('%04d-%02d-%02d %02d:%02d:%02d',y,mo,d,h,mi,se) AS n FROM (") +
-        parts + QLatin1String("))");
+        parts + QLatin1Char(')') + kOneRow + QLatin1Char(')') + kOneRow;
     return QLatin1String("(SELECT CASE WHEN t='' THEN NULL WHEN ") + numeric +
            QLatin1String(" THEN CAST(t AS REAL) WHEN ok THEN ") + DayNumberSql(QStringLiteral("u")) +
            QLatin1String(" END FROM (") + moment + QLatin1String("))");

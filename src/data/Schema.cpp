@@ -33,11 +33,16 @@ QString AllDateTriggersSql() {
 
 // 2 -> 3: defaults and triggers in SQLite's own functions, so that other SQLite clients can write the file.
 // A column's default cannot be altered, so each movement table is made anew with its rows and counter.
-QString OwnFunctionsStep() {
+QString DropDateTriggersSql() {
     QString sql;
     for (const TDateColumn& c : kDateColumns)
         sql += QStringLiteral("DROP TRIGGER IF EXISTS %1_%2_ins;DROP TRIGGER IF EXISTS %1_%2_upd;")
                    .arg(QLatin1String(c.Table), QLatin1String(c.Column));
+    return sql;
+}
+
+QString OwnFunctionsStep() {
+    QString sql = DropDateTriggersSql();
     for (const char* table : {"StorIn", "StorOut", "StorOk"}) {
         const QString name = QLatin1String(table);
         const QString fresh = QLatin1String("bk_new_") + name;
@@ -181,6 +186,12 @@ QString SumIndexesStep(ICatalog&) {
     return sql + QStringLiteral("CREATE INDEX IF NOT EXISTS Customer_Price ON Customer(进价,库存,TypeID);");
 }
 
+// 13 -> 14: the date triggers made anew in their smaller form (the same conversion), so that a statement of
+// another client that fires one is compiled in a fraction of the time.
+QString SmallDateTriggersStep(ICatalog&) {
+    return DropDateTriggersSql() + AllDateTriggersSql();
+}
+
 // The date triggers of the first format, in the program's own functions (made anew in SQLite's own by the
 // third step).
 QString FirstFormatDateTrigger(const char* table, const char* column) {
@@ -270,6 +281,8 @@ const std::vector<TSchemaStep>& SchemaSteps() {
         {12, "", nullptr, PgTitleOrder},
         // 12 -> 13: the movement indexes also hold what the report sums, and the goods get one by price.
         {13, nullptr, SumIndexesStep, PgSumIndexes},
+        // 13 -> 14: a data file's date triggers in a smaller form; the server converts dates in its own type.
+        {14, nullptr, SmallDateTriggersStep, PgNothingToDo},
     };
     return steps;
 }

@@ -29,4 +29,4 @@ const std::vector<TSchemaStep>& SchemaSteps();
 void CreateDataFile(const QString& path);
 
 // The format of the data files this program makes: the last step's.
-constexpr int kDataFileFormat = 13;
+constexpr int kDataFileFormat = 14;

@@ -234,6 +234,58 @@ TEST_F(DataFileClientsTest, AFileOfTheFormerFormatIsUpgradedAtConnect) {
     EXPECT_EQ(Rows(QStringLiteral("select ID from StorIn where GUID='D'")), QStringList(QStringLiteral("4")));
 }
 
+// Instructions of the program SQLite compiles for an insert carrying a date text, its triggers included.
+int InsertProgramSize(sqlite3* db) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "EXPLAIN INSERT INTO StorIn (GUID,SL,CreateDate) VALUES ('G',1,'2024-3-5 9:30')",
+                           -1, &st, nullptr) != SQLITE_OK)
+        return -1;
+    int n = 0;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        ++n;
+    sqlite3_finalize(st);
+    return n;
+}
+
+// Every statement of another client that writes a date text compiles the date trigger with it: a file of the
+// former format, whose conversion was merged level into level (some 30,000 instructions, a second for a
+// hundred inserts), gets the small form at connect, and the texts convert as before.
+TEST_F(DataFileClientsTest, TheDateTriggersOfTheFormerFormatAreMadeSmallAtConnect) {
+    sqlite3* db = SqliteHandleOf(*gDbAccess->Connection);
+    const int small = InsertProgramSize(db);
+    QString former;
+    for (const TDateColumn& c : kDateColumns)
+        former += QStringLiteral("DROP TRIGGER %1_%2_ins;DROP TRIGGER %1_%2_upd;")
+                      .arg(QLatin1String(c.Table), QLatin1String(c.Column)) +
+                  DateTriggersSql(QLatin1String(c.Table), QLatin1String(c.Column))
+                      .remove(QStringLiteral(" LIMIT 1 OFFSET 0"));
+    former += QStringLiteral("UPDATE BkMeta SET value='13' WHERE key='schema_version'");
+    ASSERT_EQ(sqlite3_exec(db, former.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db);
+    const int merged = InsertProgramSize(db);
+    EXPECT_GT(merged, 10 * small) << small;
+
+    gDbAccess->Connection->Close();
+    gDbAccess->Connect();
+    ASSERT_TRUE(gDbAccess->Connection->Connected());
+    db = SqliteHandleOf(*gDbAccess->Connection);
+    EXPECT_EQ(InsertProgramSize(db), small);
+    EXPECT_LT(small, 4000);
+    EXPECT_EQ(Rows(QStringLiteral("select value from BkMeta where key='schema_version'")),
+              QStringList(QString::number(kDataFileFormat)));
+    gDbAccess->Connection->Close();
+    const ToolRun r =
+        Sqlite3(DataFile(), QStringLiteral("INSERT INTO StorOut (GUID,SL,CreateDate) VALUES "
+                                           "('G',1,'2024/3/5 9:30'),('H',2,'no date'),('I',3,'');"
+                                           "UPDATE StorOut SET CreateDate='2024.03.06' WHERE GUID='H';"));
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    gDbAccess->Connect();
+    EXPECT_EQ(Rows(QStringLiteral("select GUID,typeof(CreateDate),CreateDate from StorOut order by GUID")),
+              QStringList({QStringLiteral("G|real|2024-03-05 09:30:00"),
+                           QStringLiteral("H|integer|2024-03-06"), QStringLiteral("I|null|")}));
+}
+
 // The program's own statements keep their clock and the user's short date form.
 TEST_F(DataFileClientsTest, TheProgramStampsWithItsOwnClock) {
     const QDateTime fixed(QDate(2024, 3, 5), QTime(9, 30, 15));
