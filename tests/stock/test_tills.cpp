@@ -6,6 +6,7 @@
 #include "stock/StockTestData.h"
 #include "stock/UntBill.h"
 #include "stock/UntStor.h"
+#include "support/ForwardingBackend.h"
 #include "support/TestFixture.h"
 
 #include <QRegularExpression>
@@ -127,17 +128,11 @@ TEST(TillOrder, EveryBookingTouchesGoodsInTheOrderOfTheirGuids) {
 // reply never comes, a commit that is lost with the connection, or a deadlock at the first update.
 enum class TFault { KeptReplyLost, CommitLost, Deadlock };
 
-class TFlakyBackend : public IDbBackend {
+class TFlakyBackend : public TForwardingBackend {
 public:
     TFlakyBackend(const QString& location, TFault fault, int times)
-        : m_fault(fault), m_times(times), m_inner(MakeBackendFor(location)) {}
-    void Open(const QString& l, const QString& p, bool c) override { m_inner->Open(l, p, c); }
-    void OpenForReading(const QString& l, const QString& p) override { m_inner->OpenForReading(l, p); }
-    void Close() override { m_inner->Close(); }
-    bool Connected() const override { return m_inner->Connected(); }
-    QString Location() const override { return m_inner->Location(); }
+        : TForwardingBackend(location), m_fault(fault), m_times(times) {}
     std::unique_ptr<IDbStatement> Prepare(const QString& sql) override;
-    void Begin() override { m_inner->Begin(); }
     void Commit() override {
         if (m_times > 0 && m_fault == TFault::KeptReplyLost) {
             --m_times;
@@ -153,55 +148,16 @@ public:
         }
         m_inner->Commit();
     }
-    void Rollback() override { m_inner->Rollback(); }
-    bool InTransaction() const override { return m_inner->InTransaction(); }
-    const ISqlDialect& Dialect() const override { return m_inner->Dialect(); }
-    ICatalog& Catalog() override { return m_inner->Catalog(); }
-    int BulkInsert(const QString& t, const QStringList& c,
-                   const std::function<bool(QVariantList&)>& n) override {
-        return m_inner->BulkInsert(t, c, n);
-    }
-    void CheckUnchanged() override { m_inner->CheckUnchanged(); }
-    bool Lost() const override { return m_inner->Lost(); }
-    QString RescueFile() const override { return m_inner->RescueFile(); }
-    void AcceptAsIs() override { m_inner->AcceptAsIs(); }
-    void Checkpoint() override { m_inner->Checkpoint(); }
-    void CompactInto(const QString& d) override { m_inner->CompactInto(d); }
-    void BackupTo(const QString& d, const QString& p) override { m_inner->BackupTo(d, p); }
-    [[noreturn]] void Fail() const override {
-        m_inner->Fail();
-        std::terminate(); // the inner back end's Fail never returns either
-    }
-    bool TryExclusive() override { return m_inner->TryExclusive(); }
-    void EndExclusive() override { m_inner->EndExclusive(); }
-    bool ChangedElsewhere() override { return m_inner->ChangedElsewhere(); }
 
     TFault m_fault;
     int m_times;
-    std::unique_ptr<IDbBackend> m_inner;
 };
 
 // An update that the back end aborts as the victim of a deadlock.
-class TDeadlockedStatement : public IDbStatement {
+class TDeadlockedStatement : public TForwardingStatement {
 public:
-    explicit TDeadlockedStatement(std::unique_ptr<IDbStatement> inner) : m_inner(std::move(inner)) {}
-    int ParamCount() const override { return m_inner->ParamCount(); }
-    void Bind(int i, const QVariant& v) override { m_inner->Bind(i, v); }
-    void BindText(int i, const QString& t) override { m_inner->BindText(i, t); }
-    void BindInt(int i, int64_t v) override { m_inner->BindInt(i, v); }
-    void BindReal(int i, double v) override { m_inner->BindReal(i, v); }
+    using TForwardingStatement::TForwardingStatement;
     bool Step() override { throw EEngineError(QStringLiteral("deadlock detected"), TEngineFault::Deadlock); }
-    void Reset() override { m_inner->Reset(); }
-    int ColumnCount() const override { return m_inner->ColumnCount(); }
-    QString ColumnName(int c) const override { return m_inner->ColumnName(c); }
-    TFieldKind ColumnKind(int c) const override { return m_inner->ColumnKind(c); }
-    QString ColumnTable(int c) const override { return m_inner->ColumnTable(c); }
-    QString ColumnOrigin(int c) const override { return m_inner->ColumnOrigin(c); }
-    void ReadRow(std::vector<TCell>& c, std::string& a) const override { m_inner->ReadRow(c, a); }
-    int64_t RowsChanged() const override { return m_inner->RowsChanged(); }
-
-private:
-    std::unique_ptr<IDbStatement> m_inner;
 };
 
 std::unique_ptr<IDbStatement> TFlakyBackend::Prepare(const QString& sql) {
