@@ -129,10 +129,26 @@ int main(int argc, char** argv) {
         return t.nsecsElapsed() / 1e6;
     };
     // The same statements as one script stepped by SQLite itself, without the window, the batch's checks
-    // and the list that follows the booking.
-    auto rawScript = [&](TFormBaseStor* form, TStorKind kind, TTimes& times) {
+    // and the list that follows the booking. Each statement of a script is compiled with the file's date
+    // triggers (they convert a date text written by any client); without them the script costs only its own
+    // statements, the harder mark to beat.
+    auto rawScript = [&](TFormBaseStor* form, TStorKind kind, TTimes& times, int runs, bool dateTriggers) {
+        std::vector<QByteArray> triggers;
+        if (!dateTriggers) {
+            std::vector<QByteArray> names;
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(RawHandle(), "select name,sql from main.sqlite_master where type='trigger'",
+                               -1, &st, nullptr);
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+                triggers.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+            }
+            sqlite3_finalize(st);
+            for (const QByteArray& name : names)
+                RawExec(("DROP TRIGGER main." + name).constData());
+        }
         const std::vector<TStorRow>& rows = form->Model()->Rows();
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < runs; ++i) {
             std::vector<QString> quantities;
             for (const TStorRow& row : rows)
                 quantities.push_back(kind == TStorKind::Ok ? QString::number(row.Stock.toLongLong() + 1 + i)
@@ -147,41 +163,53 @@ int main(int argc, char** argv) {
             times.cpu.push_back(CpuMs() - cpu);
             times.wall.push_back(t.nsecsElapsed() / 1e6);
         }
+        for (const QByteArray& trigger : triggers)
+            RawExec(trigger.constData());
     };
-    // Medians of five bookings of every goods beside five runs of the same statements as a script; wall
-    // and processor time.
+    auto compare = [&](const std::string& n, const TTimes& ours, const TTimes& raw, const char* limit) {
+        Line((n + "_raw_sqlite").c_str(), median(raw.wall), "ms");
+        std::printf("BENCH %s_ratio %.2f x%s%s\n", n.c_str(), median(ours.wall) / median(raw.wall),
+                    limit ? " limit " : "", limit ? limit : "");
+        Line((n + "_cpu").c_str(), median(ours.cpu), "ms");
+        Line((n + "_cpu_raw_sqlite").c_str(), median(raw.cpu), "ms");
+        std::printf("BENCH %s_cpu_ratio %.2f x%s%s\n", n.c_str(), median(ours.cpu) / median(raw.cpu),
+                    limit ? " limit " : "", limit ? limit : "");
+        std::fflush(stdout);
+    };
+    // Medians of five bookings of every goods beside five runs of the same statements as a script without
+    // the date triggers; wall and processor time.
     auto bigBooking = [&](TFormBaseStor* form, TStorKind kind, const char* name) {
         TTimes ours, raw;
         for (int i = 0; i < 5; ++i) {
             ours.wall.push_back(book(form, QStringLiteral("全部商品"), kind));
             ours.cpu.push_back(lastCpu);
         }
-        rawScript(form, kind, raw);
-        const std::string n(name);
-        Line(n.c_str(), median(ours.wall), "ms", "5000");
-        Line((n + "_raw_sqlite").c_str(), median(raw.wall), "ms");
-        std::printf("BENCH %s_ratio %.2f x limit 0.5\n", name, median(ours.wall) / median(raw.wall));
-        Line((n + "_cpu").c_str(), median(ours.cpu), "ms");
-        Line((n + "_cpu_raw_sqlite").c_str(), median(raw.cpu), "ms");
-        std::printf("BENCH %s_cpu_ratio %.2f x limit 0.5\n", name, median(ours.cpu) / median(raw.cpu));
-        std::fflush(stdout);
+        rawScript(form, kind, raw, 5, false);
+        Line(name, median(ours.wall), "ms", "5000");
+        compare(name, ours, raw, "0.5");
+    };
+    // The booking of a group of 10,000 goods beside the script as any SQLite client runs it on the data file,
+    // date triggers included (three runs of each).
+    auto groupBooking = [&](TFormBaseStor* form, TStorKind kind, const char* name) {
+        TTimes ours, raw;
+        for (int i = 0; i < 3; ++i) {
+            ours.wall.push_back(book(form, QStringLiteral("大组"), kind));
+            ours.cpu.push_back(lastCpu);
+        }
+        Line(name, median(ours.wall), "ms", "1000");
+        rawScript(form, kind, raw, 3, true);
+        compare(std::string(name) + "_with_date_triggers", ours, raw, nullptr);
     };
     {
         TFormStorIn in;
         in.show();
-        std::vector<double> small;
-        for (int i = 0; i < 3; ++i)
-            small.push_back(book(&in, QStringLiteral("大组"), TStorKind::In));
-        Line("stock_in_10000", median(small), "ms", "1000");
+        groupBooking(&in, TStorKind::In, "stock_in_10000");
         bigBooking(&in, TStorKind::In, "stock_in_100000");
     }
     {
         TFormStorOk ok;
         ok.show();
-        std::vector<double> small;
-        for (int i = 0; i < 3; ++i)
-            small.push_back(book(&ok, QStringLiteral("大组"), TStorKind::Ok));
-        Line("stocktake_10000", median(small), "ms", "1000");
+        groupBooking(&ok, TStorKind::Ok, "stocktake_10000");
         bigBooking(&ok, TStorKind::Ok, "stocktake_100000");
     }
 
