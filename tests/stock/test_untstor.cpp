@@ -193,8 +193,7 @@ TEST_F(SchemaUpgradeTest, TheDateGoodsAndGroupIndexesHoldWhatIsSummedOnceUpgrade
             RunEngineSql(
                 QStringLiteral("CREATE INDEX %1 ON %2").arg(QLatin1String(i.index), QLatin1String(i.narrow)));
     }
-    RunEngineSql(
-        QStringLiteral("UPDATE BkMeta SET value='12' WHERE key='schema_version'"));
+    RunEngineSql(QStringLiteral("UPDATE BkMeta SET value='12' WHERE key='schema_version'"));
     gDbAccess->Connection->Close();
     gDbAccess->Connect();
     ASSERT_TRUE(gDbAccess->Connection->Connected());
