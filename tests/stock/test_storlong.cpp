@@ -154,6 +154,11 @@ TEST_F(LongListTest, TypedRowsFarApartAreBookedAlone) {
                                                                         : n);
         }
         expected.sort();
+        // The booking is handed the typed rows alone, in list order, with the values they showed.
+        const TStorEdits edits = Model()->Edited();
+        ASSERT_EQ(edits.Rows.size(), 3u);
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(edits.Rows[i].Guid, Model()->Row(rows[i]).Guid);
         messages.Clear();
         form->btnOK()->click();
         EXPECT_EQ(messages.Texts(), QStringList(QString::fromUtf8(c.success)));
@@ -297,9 +302,12 @@ TEST_F(LongListTest, TheCountSheetHasEveryListedRow) {
         all << Code(i);
     all.sort();
     EXPECT_EQ(codes, all);
-    for (const TCountSheetLine& line : sheet.Lines) {
-        if (line.Code == Code(321)) EXPECT_EQ(line.Stock, QString::number(10 + 321 % 50));
-    }
+    // Each line with its own row's stock.
+    for (const TCountSheetLine& line : sheet.Lines)
+        EXPECT_EQ(line.Stock, line.Code == QStringLiteral("S0001")
+                                  ? QStringLiteral("5")
+                                  : QString::number(10 + line.Code.mid(1).toInt() % 50))
+            << line.Code.toStdString();
 }
 
 } // namespace
