@@ -68,7 +68,8 @@ TStorRow TStorModel::Row(int row) const {
 
 QString TStorModel::Quantity(int row) const {
     if (const TTyped* typed = FindTyped(row)) return typed->Quantity;
-    return StartQuantity(Row(row));
+    // Only a count starts from the row's own values; a quantity needs no read of the row.
+    return m_kind == TStorKind::Ok ? StartQuantity(Row(row)) : QStringLiteral("0");
 }
 
 QString TStorModel::Price(int row) const {
