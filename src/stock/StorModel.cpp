@@ -24,6 +24,11 @@ void TStorModel::Fill(const QString& sql) {
     auto rs = std::make_unique<TResultSet>(gDbAccess->Connection);
     rs->ReadAsShown = true;
     gDbAccess->OpenInto(rs.get(), sql);
+    // Rows closed under the list (the connection closing) leave it empty, and the view is told.
+    rs->Subscribe([this] {
+        beginResetModel();
+        endResetModel();
+    });
     beginResetModel();
     m_rs = std::move(rs);
     m_top.clear();

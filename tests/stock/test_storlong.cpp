@@ -12,6 +12,7 @@
 #include "tree/UntTree.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -283,6 +284,23 @@ TEST_F(LongListTest, LeavingTypedRowsFarDownAsks) {
     EXPECT_EQ(Model()->rowCount(), kGoods + 1);
     EXPECT_EQ(Model()->Quantity(800), QStringLiteral("5"));
     Type(800, QStringLiteral("0"));
+    EXPECT_FALSE(Model()->Changed());
+}
+
+// The connection closing under an open document closes its rows: the view is told and shows none, and the
+// list is read again once connected.
+TEST_F(LongListTest, RowsClosedUnderTheDocumentLeaveTheViewEmpty) {
+    Open<TFormStorIn>();
+    Type(700, QStringLiteral("3"));
+    ASSERT_EQ(form->lv1()->verticalHeader()->count(), kGoods + 1);
+    gDbAccess->Connection->Close();
+    QApplication::processEvents();
+    EXPECT_EQ(Model()->rowCount(), 0);
+    EXPECT_EQ(form->lv1()->verticalHeader()->count(), 0);
+    gDbAccess->Connect();
+    messages.QueueAnswer(true); // the typed row is given up
+    form->btnQuery()->click();
+    EXPECT_EQ(form->lv1()->verticalHeader()->count(), kGoods + 1);
     EXPECT_FALSE(Model()->Changed());
 }
 
