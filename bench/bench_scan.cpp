@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
         Scan(&form, scans[i]);
     const double each = double(timer.nsecsElapsed()) / 1e6 / double(scans.size() - 1);
     int64_t booked = 0;
-    for (const QString& q : form.Model()->Quantities())
+    for (const QString& q : form.Model()->Edited().Quantities)
         booked += QuantityValue(q);
     if (booked != 1 + 333 + 333 + 3 * 333) {
         std::fprintf(stderr, "the scans booked %lld\n", static_cast<long long>(booked));

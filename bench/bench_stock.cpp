@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
                       heldMb = ResidentMb() - resident;
                   }),
          "ms", "2000");
-    // The document holds every goods row it lists.
+    // The document holds the rows it shows, not every goods row it lists.
     Line("stock_open_all_100000_memory", heldMb, "MB");
     Line("stock_open_all_100000_peak_memory", ResidentMb("VmHWM:") - peak, "MB");
     auto median = [](std::vector<double> v) {
@@ -117,10 +117,12 @@ int main(int argc, char** argv) {
     auto book = [&lastCpu](auto* form, const QString& group, TStorKind kind) {
         ClickGroup(form, group);
         TStorModel* model = form->Model();
-        for (int r = 0; r < model->rowCount(); ++r)
-            model->SetQuantity(r, kind == TStorKind::Ok
-                                      ? QString::number(model->Rows()[size_t(r)].Stock.toInt() + 1)
-                                      : QStringLiteral("1"));
+        // Every row typed, the rows walked in one run of the list's statement.
+        model->ForEachRow([&](int r, const TStorRow& row) {
+            model->SetQuantity(r, kind == TStorKind::Ok ? QString::number(row.Stock.toInt() + 1)
+                                                        : QStringLiteral("1"));
+            return true;
+        });
         QElapsedTimer t;
         t.start();
         const double cpu = CpuMs();
@@ -147,7 +149,11 @@ int main(int argc, char** argv) {
             for (const QByteArray& name : names)
                 RawExec(("DROP TRIGGER main." + name).constData());
         }
-        const std::vector<TStorRow>& rows = form->Model()->Rows();
+        std::vector<TStorRow> rows;
+        form->Model()->ForEachRow([&](int, const TStorRow& row) {
+            rows.push_back(row);
+            return true;
+        });
         for (int i = 0; i < runs; ++i) {
             std::vector<QString> quantities;
             for (const TStorRow& row : rows)

@@ -63,7 +63,7 @@ TFormBaseStor::TFormBaseStor(TStorKind kind, QWidget* parent) : TFormBaseDlg(par
     m_tv1->setObjectName(QStringLiteral("tv1"));
     m_tv1->setHeaderHidden(true);
     m_tv1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_model = new TStorModel(texts.QuantityTitle, this);
+    m_model = new TStorModel(kind, texts.QuantityTitle, this);
     m_lv1 = new TStorListView(m_splitter);
     m_lv1->setObjectName(QStringLiteral("lv1"));
     m_lv1->SetStorModel(m_model);
@@ -163,32 +163,12 @@ void TFormBaseStor::RunQuery() {
     QTreeWidgetItem* node = m_tree->Selected();
     const QString sql =
         StorSelectSql(m_tree->SelectedGroupIndex(), m_cbbQuery->currentText(), m_edtQuery->text());
-    gDbAccess->OpenQuery(sql);
-    TResultSet* q = gDbAccess->QueryData;
-    const int n = q->RecordCount();
-    std::vector<TStorRow> rows(static_cast<size_t>(n));
-    std::vector<QString> starts(static_cast<size_t>(n), QStringLiteral("0"));
-    std::vector<QString> prices(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        TStorRow& r = rows[size_t(i)];
-        r.Guid = q->Text(i, 0);
-        r.Code = q->Text(i, 1);
-        r.Name = q->Text(i, 2);
-        r.Stock = q->Text(i, 3);
-        r.Remark = q->Text(i, 5);
-        r.CostPrice = PriceText(q->Text(i, 6));
-        r.SalePrice = PriceText(q->Text(i, 7));
-        prices[size_t(i)] = StartPrice(m_kind, r);
-        // The count starts at the stock as shown.
-        if (m_kind == TStorKind::Ok) starts[size_t(i)] = r.Stock;
-    }
-    q->Close();
     // Stock may have changed: the next scan reads the goods again.
     m_scanIndex.Clear();
     m_scanned.clear();
-    m_model->SetRows(std::move(rows), std::move(starts), std::move(prices));
+    m_model->Fill(sql);
     m_queriedNode = node;
-    if (n > 0) m_lv1->EditRow(0);
+    if (m_model->rowCount() > 0) m_lv1->EditRow(0);
 }
 
 void TFormBaseStor::CheckQuantities() {
@@ -197,7 +177,7 @@ void TFormBaseStor::CheckQuantities() {
     if (m_model->rowCount() == 0) throw EAppError(QStringLiteral("没有商品信息,不能进行此操作!"));
     // A count of 0 is a count: sold-out goods are counted to 0, and a stocktake that finds every stock right
     // books nothing and still succeeds.
-    if (m_kind != TStorKind::Ok && QuantitySum(m_model->Quantities()) == 0) {
+    if (m_kind != TStorKind::Ok && QuantitySum(m_model->Edited().Quantities) == 0) {
         m_lv1->EditRow(0);
         throw EAppError(QStringLiteral("请先输入数量!"));
     }
@@ -205,21 +185,22 @@ void TFormBaseStor::CheckQuantities() {
 
 void TFormBaseStor::btnOKClick() {
     CheckQuantities();
+    // Only the typed rows book anything, each with the values it showed when it was typed.
+    const TStorEdits edits = m_model->Edited();
     // Refused before anything is booked; the typed quantities stay for the user to correct.
-    if (m_kind == TStorKind::Out) CheckStockOut(m_model->Rows(), m_model->Quantities());
+    if (m_kind == TStorKind::Out) CheckStockOut(edits.Rows, edits.Quantities);
     // Asked once for the whole document; the new prices are taken in the same transaction as the booking.
     QString newPrices;
     if (m_kind == TStorKind::In) {
-        const std::vector<size_t> changed =
-            NewCostPriceRows(m_model->Rows(), m_model->Quantities(), m_model->Prices());
+        const std::vector<size_t> changed = NewCostPriceRows(edits.Rows, edits.Quantities, edits.Prices);
         if (!changed.empty() && AskYesNo(QStringLiteral("是否用本次进价更新商品进价？")))
-            newPrices = CostPriceUpdateBatch(m_model->Rows(), m_model->Prices(), changed);
+            newPrices = CostPriceUpdateBatch(edits.Rows, edits.Prices, changed);
     }
     try {
         TWaitingScope waiting(QStringLiteral("正在保存数据,请稍候..."));
-        m_billBand->Booked(BookStorBill(m_kind, m_model->Rows(), m_model->Quantities(),
-                                        m_billBand->OperatorName(), m_billBand->Remark(),
-                                        m_billBand->ShownNo(), m_model->Prices(), newPrices));
+        m_billBand->Booked(BookStorBill(m_kind, edits.Rows, edits.Quantities, m_billBand->OperatorName(),
+                                        m_billBand->Remark(), m_billBand->ShownNo(), edits.Prices,
+                                        newPrices));
     } catch (const EStockChanged&) {
         // Another till sold or booked listed goods meanwhile: the count starts again from the stock now.
         RunQuery();
@@ -306,11 +287,9 @@ void TFormBaseStor::BookScan(const TStorRow& goods, int64_t count) {
     // What is being typed counts before the scan adds to it.
     m_lv1->CommitOpenBox();
     int row = m_model->RowOfGuid(goods.Guid);
-    if (row < 0)
-        row = m_model->InsertTop(goods, m_kind == TStorKind::Ok ? goods.Stock : QStringLiteral("0"),
-                                 StartPrice(m_kind, goods));
+    if (row < 0) row = m_model->InsertTop(goods);
     const bool firstCount = m_kind == TStorKind::Ok && !m_scanned.contains(goods.Guid);
-    const int64_t value = firstCount ? count : QuantityValue(m_model->Quantities()[size_t(row)]) + count;
+    const int64_t value = firstCount ? count : QuantityValue(m_model->Quantity(row)) + count;
     m_scanned.insert(goods.Guid);
     const QString text = QString::number(value);
     m_model->SetQuantity(row, text);

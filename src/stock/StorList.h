@@ -1,57 +1,12 @@
 #pragma once
-// The goods list of a stock document: the rows read when the list was filled and one quantity per row, held
-// by a model and typed into one numeric box at a time, so that a document of any size stays light.
+// The goods list of a stock document on screen: its model (StorModel.h) typed into one numeric box at a
+// time, so that a document of any size stays light.
 #include "controls/CardFloatIntEdit.h"
-#include "stock/UntStor.h"
+#include "stock/StorModel.h"
 
-#include <QAbstractTableModel>
-#include <QHash>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTableView>
-#include <vector>
-
-// Columns: sGUID, 商品编号, 商品名称, 现有库存, the quantity, 单价, 备注.
-class TStorModel : public QAbstractTableModel {
-    Q_OBJECT
-public:
-    enum { ColGuid, ColCode, ColName, ColStock, ColQuantity, ColPrice, ColRemark, ColumnCount };
-
-    TStorModel(const QString& quantityTitle, QObject* parent);
-
-    // Replaces the rows; every quantity starts at its start text, every price at its own (none when missing).
-    void SetRows(std::vector<TStorRow> rows, std::vector<QString> starts, std::vector<QString> prices = {});
-    const std::vector<TStorRow>& Rows() const { return m_rows; }
-    const std::vector<QString>& Quantities() const { return m_quantities; }
-    const std::vector<QString>& Prices() const { return m_prices; }
-    void SetQuantity(int row, const QString& text);
-    void SetPrice(int row, const QString& text);
-    // The row of a goods record, -1 when it is not listed.
-    int RowOfGuid(const QString& guid) const;
-    // Lists a goods record at the top (a scanned record of another group); returns its row, 0.
-    int InsertTop(const TStorRow& row, const QString& start, const QString& price = {});
-    // Some quantity differs from the text it started with.
-    bool Changed() const;
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-
-private:
-    QString m_quantityTitle;
-    std::vector<TStorRow> m_rows;
-    std::vector<QString> m_quantities;
-    std::vector<QString> m_starts;
-    std::vector<QString> m_prices;
-    // Rows by GUID, made at the first look-up after a fill: a row is its value plus m_shift, the number of
-    // rows inserted at the top since, so an insertion does not renumber the others.
-    mutable QHash<QString, int> m_byGuid;
-    mutable bool m_byGuidMade = false;
-    int m_shift = 0;
-};
 
 // Edits a quantity in a numeric box for whole numbers (or a price, in one for decimals that may stay empty);
 // Enter and Down ask for the next row, Up for the previous one, Right at the end of the text for the next

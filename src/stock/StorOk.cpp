@@ -37,8 +37,11 @@ TCountSheet TFormStorOk::CountSheet() const {
     sheet.GroupName = node ? node->text(0) : QStringLiteral("全部商品");
     sheet.When = Now();
     sheet.WithStock = m_chkSheetStock->isChecked();
-    for (const TStorRow& row : Model()->Rows())
+    // Every listed row, walked once at print time.
+    Model()->ForEachRow([&](int, const TStorRow& row) {
         sheet.Lines.push_back({row.Code, row.Name, row.Stock});
+        return true;
+    });
     return sheet;
 }
 

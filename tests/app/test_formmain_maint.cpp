@@ -332,9 +332,8 @@ TEST_F(FormMainMaintTest, AfterAStockDocumentTheGridShowsTheBookedStock) {
     const QString code = grid->model()->index(200, 2).data().toString();
 
     WhenModalIs<TFormBaseStor>([code](TFormBaseStor* f) {
-        const auto& rows = f->Model()->Rows();
-        for (int r = 0; r < int(rows.size()); ++r)
-            if (rows[size_t(r)].Code == code) f->lv1()->EditRow(r);
+        for (int r = 0; r < f->Model()->rowCount(); ++r)
+            if (f->Model()->Row(r).Code == code) f->lv1()->EditRow(r);
         f->lv1()->OpenBox()->setText(QStringLiteral("7"));
         f->btnOK()->click();
         f->reject();

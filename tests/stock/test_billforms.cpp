@@ -57,7 +57,7 @@ protected:
     }
     int RowOf(const QString& code) const {
         for (int r = 0; r < doc->Model()->rowCount(); ++r)
-            if (doc->Model()->Rows()[size_t(r)].Code == code) return r;
+            if (doc->Model()->Row(r).Code == code) return r;
         return -1;
     }
     void OpenBillPage() {

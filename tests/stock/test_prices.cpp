@@ -63,10 +63,10 @@ protected:
     TStorModel* Model() const { return form->Model(); }
     int RowOf(const char* code) const {
         for (int r = 0; r < Model()->rowCount(); ++r)
-            if (Model()->Rows()[size_t(r)].Code == QLatin1String(code)) return r;
+            if (Model()->Row(r).Code == QLatin1String(code)) return r;
         return -1;
     }
-    QString PriceOf(const char* code) const { return Model()->Prices()[size_t(RowOf(code))]; }
+    QString PriceOf(const char* code) const { return Model()->Price(RowOf(code)); }
     // Types into a cell's box as the user does; the box stays open.
     void Type(const char* code, int column, const char* text) {
         form->lv1()->EditCell(RowOf(code), column);
@@ -152,12 +152,12 @@ TEST_F(PricesTest, ThePriceBoxFollowsTheQuantityKeys) {
     key(lv->OpenBox(), Qt::Key_Return);
     EXPECT_EQ(lv->OpenBoxRow(), 1);
     EXPECT_EQ(lv->currentIndex().column(), int(TStorModel::ColPrice));
-    EXPECT_EQ(Model()->Prices()[0], QStringLiteral("1.5"));
+    EXPECT_EQ(Model()->Price(0), QStringLiteral("1.5"));
     lv->OpenBox()->setText(QString()); // an emptied price stays empty: no price
     lv->OpenBox()->setCursorPosition(0);
     key(lv->OpenBox(), Qt::Key_Left);
     EXPECT_EQ(lv->currentIndex().column(), int(TStorModel::ColQuantity));
-    EXPECT_EQ(Model()->Prices()[1], QString());
+    EXPECT_EQ(Model()->Price(1), QString());
     EXPECT_FALSE(Model()->Changed()); // prices alone are nothing to lose
 }
 

@@ -53,13 +53,13 @@ protected:
     // The row of the goods record with this code, -1 when it is not listed.
     int RowOf(const QString& code) const {
         for (int r = 0; r < Model()->rowCount(); ++r)
-            if (Model()->Rows()[size_t(r)].Code == code) return r;
+            if (Model()->Row(r).Code == code) return r;
         return -1;
     }
     QStringList Codes() const {
         QStringList codes;
-        for (const TStorRow& r : Model()->Rows())
-            codes << r.Code;
+        for (int r = 0; r < Model()->rowCount(); ++r)
+            codes << Model()->Row(r).Code;
         codes.sort();
         return codes;
     }
@@ -104,8 +104,8 @@ TEST_F(StorFormTest, OpeningListsEveryGoodsWithTheFirstBoxOpen) {
     Open<TFormStorIn>();
     EXPECT_EQ(Codes(), QStringList({"A01", "A02", "B01", "C01"}));
     EXPECT_EQ(form->cbbQuery()->currentText(), QStringLiteral("商品编号"));
-    for (const QString& q : Model()->Quantities())
-        EXPECT_EQ(q, QStringLiteral("0"));
+    for (int r = 0; r < Model()->rowCount(); ++r)
+        EXPECT_EQ(Model()->Quantity(r), QStringLiteral("0"));
     EXPECT_EQ(form->lv1()->OpenBoxRow(), 0);
     EXPECT_EQ(Model()->headerData(TStorModel::ColQuantity, Qt::Horizontal, Qt::DisplayRole).toString(),
               QStringLiteral("进货数量"));
@@ -137,9 +137,9 @@ TEST_F(StorFormTest, StockInBooksEveryNonZeroRowTogether) {
     EXPECT_EQ(Stock(3), -2);
     EXPECT_EQ(Stock(4), 7);
     // Listed again: the new stock, every box back at 0.
-    EXPECT_EQ(Model()->Rows()[size_t(RowOf("A01"))].Stock, QStringLiteral("15"));
-    for (const QString& q : Model()->Quantities())
-        EXPECT_EQ(q, QStringLiteral("0"));
+    EXPECT_EQ(Model()->Row(RowOf("A01")).Stock, QStringLiteral("15"));
+    for (int r = 0; r < Model()->rowCount(); ++r)
+        EXPECT_EQ(Model()->Quantity(r), QStringLiteral("0"));
 }
 
 TEST_F(StorFormTest, StockOutMayGoBelowZero) {
@@ -170,8 +170,8 @@ TEST_F(StorFormTest, ForbiddenNegativeStockRefusesTheStockOutBeforeBooking) {
     EXPECT_EQ(Stock(1), 10);
     EXPECT_EQ(Stock(2), 3);
     EXPECT_EQ(Stock(4), 7);
-    EXPECT_EQ(Model()->Quantities()[size_t(RowOf("A02"))], QStringLiteral("5"));
-    EXPECT_EQ(Model()->Quantities()[size_t(RowOf("B01"))], QStringLiteral("1"));
+    EXPECT_EQ(Model()->Quantity(RowOf("A02")), QStringLiteral("5"));
+    EXPECT_EQ(Model()->Quantity(RowOf("B01")), QStringLiteral("1"));
 
     // Taking out exactly what is there leaves 0, which is allowed.
     messages.Clear();
@@ -213,7 +213,7 @@ TEST_F(StorFormTest, TheCheckRefusesNothingToBook) {
     EXPECT_EQ(form->lv1()->OpenBoxRow(), 0);
     EXPECT_EQ(Rows(QStringLiteral("select count(*) from StorIn")), QStringList("0"));
     // The entries stay.
-    EXPECT_EQ(Model()->Quantities()[size_t(RowOf("A01"))], QStringLiteral("5"));
+    EXPECT_EQ(Model()->Quantity(RowOf("A01")), QStringLiteral("5"));
 
     messages.Clear();
     form->edtQuery()->setText(QStringLiteral("没有这个"));
@@ -251,13 +251,13 @@ TEST_F(StorFormTest, TheBoxBeingEditedCounts) {
     Type("A01", "");
     Confirm();
     EXPECT_EQ(messages.Texts(), QStringList(QStringLiteral("请先输入数量!")));
-    EXPECT_EQ(Model()->Quantities()[size_t(RowOf("A01"))], QStringLiteral("0"));
+    EXPECT_EQ(Model()->Quantity(RowOf("A01")), QStringLiteral("0"));
 }
 
 TEST_F(StorFormTest, StocktakeWritesOnlyChangedCounts) {
     Open<TFormStorOk>();
-    EXPECT_EQ(Model()->Quantities()[size_t(RowOf("A01"))], QStringLiteral("10"));
-    EXPECT_EQ(Model()->Quantities()[size_t(RowOf("A02"))], QStringLiteral("3"));
+    EXPECT_EQ(Model()->Quantity(RowOf("A01")), QStringLiteral("10"));
+    EXPECT_EQ(Model()->Quantity(RowOf("A02")), QStringLiteral("3"));
     // Another till changes the stock meanwhile: nothing is counted, and the list shows the stock as it is.
     TDatabase otherTill;
     otherTill.Open(Location(), DatabasePassword());
@@ -269,8 +269,8 @@ TEST_F(StorFormTest, StocktakeWritesOnlyChangedCounts) {
               QStringList(QStringLiteral("商品“A02 雪碧”的库存已被其他收银台改变，请重新盘点")));
     EXPECT_EQ(Rows(QStringLiteral("select count(*) from StorOk")), QStringList("0"));
     EXPECT_EQ(Stock(2), 99);
-    EXPECT_EQ(Model()->Rows()[size_t(RowOf("A02"))].Stock, QStringLiteral("99"));
-    EXPECT_EQ(Model()->Quantities()[size_t(RowOf("A02"))], QStringLiteral("99"));
+    EXPECT_EQ(Model()->Row(RowOf("A02")).Stock, QStringLiteral("99"));
+    EXPECT_EQ(Model()->Quantity(RowOf("A02")), QStringLiteral("99"));
     otherTill.Close();
 
     // Counted again: the old stock is the record's.
@@ -281,7 +281,7 @@ TEST_F(StorFormTest, StocktakeWritesOnlyChangedCounts) {
     EXPECT_EQ(Rows(QStringLiteral("select GUID,SL,Oldsl from StorOk")), QStringList(Guid(2) + "|4|99"));
     EXPECT_EQ(Stock(2), 4);
     EXPECT_EQ(Stock(1), 10);
-    EXPECT_EQ(Model()->Quantities()[size_t(RowOf("A02"))], QStringLiteral("4"));
+    EXPECT_EQ(Model()->Quantity(RowOf("A02")), QStringLiteral("4"));
 
     // Every count equal to the stock: nothing is written and the count still succeeds.
     messages.Clear();
@@ -329,8 +329,8 @@ TEST_F(StorFormTest, AFailingBatchLeavesNothing) {
     EXPECT_EQ(messages.shown[0].kind, TMessageKind::Error);
     EXPECT_EQ(Rows(QStringLiteral("select count(*) from StorIn")), QStringList("0"));
     EXPECT_EQ(Stock(1), 10);
-    EXPECT_EQ(Model()->Quantities()[size_t(RowOf("A01"))], QStringLiteral("5"));
-    EXPECT_EQ(Model()->Quantities()[size_t(RowOf("B01"))], QStringLiteral("2"));
+    EXPECT_EQ(Model()->Quantity(RowOf("A01")), QStringLiteral("5"));
+    EXPECT_EQ(Model()->Quantity(RowOf("B01")), QStringLiteral("2"));
 }
 
 TEST_F(StorFormTest, TypedQuantitiesAreNotDiscardedUnasked) {
@@ -341,7 +341,7 @@ TEST_F(StorFormTest, TypedQuantitiesAreNotDiscardedUnasked) {
     EXPECT_EQ(messages.Texts(), QStringList(QStringLiteral("输入的数量尚未保存，确定要放弃吗？")));
     EXPECT_EQ(messages.shown[0].kind, TMessageKind::Question);
     EXPECT_EQ(Codes(), QStringList({"A01", "A02", "B01", "C01"}));
-    EXPECT_EQ(Model()->Quantities()[size_t(RowOf("A01"))], QStringLiteral("5"));
+    EXPECT_EQ(Model()->Quantity(RowOf("A01")), QStringLiteral("5"));
     EXPECT_EQ(form->tv1()->currentItem(), form->Tree()->RootNode);
 
     messages.Clear();
@@ -373,8 +373,8 @@ TEST_F(StorFormTest, EnterAndDownGoToTheNextBoxAndUpToThePrevious) {
         EXPECT_EQ(lv->OpenBoxRow(), row);
     }
     // What was typed on the way is in the model; Enter booked nothing.
-    EXPECT_EQ(Model()->Quantities()[0], QStringLiteral("8"));
-    EXPECT_EQ(Model()->Quantities()[3], QStringLiteral("8"));
+    EXPECT_EQ(Model()->Quantity(0), QStringLiteral("8"));
+    EXPECT_EQ(Model()->Quantity(3), QStringLiteral("8"));
     EXPECT_EQ(Rows(QStringLiteral("select count(*) from StorIn")), QStringList("0"));
     EXPECT_TRUE(form->isVisible());
 }
@@ -391,7 +391,7 @@ TEST_F(StorFormTest, TabLeavesTheListAndKeepsTheQuantity) {
     QTest::keyClicks(box, QStringLiteral("100"));
     QTest::keyClick(box, Qt::Key_Tab);
     QApplication::processEvents();
-    EXPECT_EQ(Model()->Quantities()[0], QStringLiteral("100"));
+    EXPECT_EQ(Model()->Quantity(0), QStringLiteral("100"));
     QWidget* focus = QApplication::focusWidget();
     ASSERT_NE(focus, nullptr);
     EXPECT_FALSE(form->lv1()->isAncestorOf(focus)) << focus->objectName().toStdString();
@@ -408,7 +408,7 @@ TEST_F(StorFormTest, TabLeavesTheListAndKeepsTheQuantity) {
     QTest::keyClick(box, Qt::Key_Backtab, Qt::ShiftModifier);
     QApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), form->tv1());
-    EXPECT_EQ(Model()->Quantities()[0], QStringLiteral("50"));
+    EXPECT_EQ(Model()->Quantity(0), QStringLiteral("50"));
 }
 
 // One Esc in a document does what Cancel does: closes it, asking first when quantities were typed.
@@ -445,7 +445,7 @@ TEST_F(StorFormTest, AScannedBarCodeIsNotSilentlyZeroed) {
     box->selectAll();
     QTest::keyClicks(box, QStringLiteral("6901234567892"));
     QTest::keyClick(box, Qt::Key_Down);
-    EXPECT_EQ(Model()->Quantities()[0], QStringLiteral("690123456"));
+    EXPECT_EQ(Model()->Quantity(0), QStringLiteral("690123456"));
 }
 
 // Scans through the scan box as a hand scanner types them: the code, then Enter.
@@ -458,7 +458,7 @@ protected:
         QTest::keyClicks(form->edtScan(), text);
         QTest::keyClick(form->edtScan(), Qt::Key_Return);
     }
-    QString Quantity(const char* code) const { return Model()->Quantities()[size_t(RowOf(code))]; }
+    QString Quantity(const char* code) const { return Model()->Quantity(RowOf(code)); }
     int Selected() const { return form->lv1()->currentIndex().row(); }
 };
 
@@ -490,8 +490,8 @@ TEST_F(ScanTest, AGoodsRecordOfAnotherGroupIsListedAtTheTop) {
     ClickGroup(QStringLiteral("果汁"));
     ASSERT_EQ(Codes(), QStringList{"B01"});
     ScanKeys(QStringLiteral("C01"));
-    EXPECT_EQ(Model()->Rows()[0].Code, QStringLiteral("C01"));
-    EXPECT_EQ(Model()->Rows()[0].Stock, QStringLiteral("7"));
+    EXPECT_EQ(Model()->Row(0).Code, QStringLiteral("C01"));
+    EXPECT_EQ(Model()->Row(0).Stock, QStringLiteral("7"));
     EXPECT_EQ(Quantity("C01"), QStringLiteral("1"));
     EXPECT_EQ(Quantity("B01"), QStringLiteral("0"));
     EXPECT_EQ(Selected(), 0);
@@ -523,7 +523,7 @@ TEST_F(ScanTest, AnUnknownCodeBeepsWithoutABoxAndCanBecomeNewGoods) {
     form->btnNewGoods()->click();
     EXPECT_FALSE(form->btnNewGoods()->isVisible());
     ASSERT_EQ(Model()->rowCount(), rows + 1);
-    EXPECT_EQ(Model()->Rows()[0].Code, QStringLiteral("6900000000001"));
+    EXPECT_EQ(Model()->Row(0).Code, QStringLiteral("6900000000001"));
     EXPECT_EQ(Quantity("6900000000001"), QStringLiteral("1"));
     ScanKeys(QStringLiteral("6900000000001"));
     EXPECT_EQ(Quantity("6900000000001"), QStringLiteral("2"));
