@@ -64,6 +64,8 @@ TFormBaseStor::TFormBaseStor(TStorKind kind, QWidget* parent) : TFormBaseDlg(par
     m_tv1->setHeaderHidden(true);
     m_tv1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_model = new TStorModel(kind, texts.QuantityTitle, this);
+    m_model->SetKnownRows(
+        [this](const QString& guid) { return m_scanIndex.Loaded() ? m_scanIndex.FindGuid(guid) : nullptr; });
     m_lv1 = new TStorListView(m_splitter);
     m_lv1->setObjectName(QStringLiteral("lv1"));
     m_lv1->SetStorModel(m_model);

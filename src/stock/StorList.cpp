@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPixmapCache>
 
 QWidget* TQuantityDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
                                          const QModelIndex&) const {
@@ -44,22 +45,49 @@ void TQuantityDelegate::updateEditorGeometry(QWidget* editor, const QStyleOption
     editor->setGeometry(option.rect);
 }
 
+namespace {
+
+// The look of an empty box of the cell's size, drawn once per size and palette: a list repaints dozens of
+// boxes at every scroll and scan, and drawing each frame anew was most of that.
+QPixmap BoxLook(const QStyleOptionViewItem& option, QStyle* style, qreal ratio) {
+    const QPalette& palette = option.palette;
+    const QString key = QStringLiteral("bk-box-%1x%2-%3-%4-%5-%6")
+                            .arg(option.rect.width())
+                            .arg(option.rect.height())
+                            .arg(palette.color(QPalette::Base).rgba())
+                            .arg(palette.color(QPalette::Window).rgba())
+                            .arg(ratio)
+                            .arg(reinterpret_cast<quintptr>(style));
+    QPixmap look;
+    if (QPixmapCache::find(key, &look)) return look;
+    look = QPixmap(option.rect.size() * ratio);
+    look.setDevicePixelRatio(ratio);
+    look.fill(palette.color(QPalette::Base));
+    QPainter painter(&look);
+    QStyleOptionFrame frame;
+    frame.rect = QRect(QPoint(0, 0), option.rect.size()).adjusted(1, 1, -1, -1);
+    frame.state = QStyle::State_Sunken | QStyle::State_Enabled;
+    frame.lineWidth = 1;
+    frame.palette = palette;
+    style->drawPrimitive(QStyle::PE_PanelLineEdit, &frame, &painter, option.widget);
+    painter.end();
+    QPixmapCache::insert(key, look);
+    return look;
+}
+
+} // namespace
+
 void TQuantityDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const {
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
     const QWidget* w = option.widget;
     QStyle* style = w ? w->style() : QApplication::style();
-    QStyleOptionFrame frame;
-    frame.rect = option.rect.adjusted(1, 1, -1, -1);
-    frame.state = QStyle::State_Sunken | QStyle::State_Enabled;
-    frame.lineWidth = 1;
-    frame.palette = option.palette;
+    painter->drawPixmap(option.rect.topLeft(),
+                        BoxLook(option, style, painter->device()->devicePixelRatioF()));
     painter->save();
-    painter->fillRect(option.rect, option.palette.base());
-    style->drawPrimitive(QStyle::PE_PanelLineEdit, &frame, painter, w);
     painter->setPen(option.palette.color(QPalette::Text));
-    painter->drawText(frame.rect, Qt::AlignCenter, opt.text);
+    painter->drawText(option.rect.adjusted(1, 1, -1, -1), Qt::AlignCenter, opt.text);
     painter->restore();
 }
 

@@ -35,6 +35,7 @@ void TStorModel::Fill(const QString& sql) {
     m_topByGuid.clear();
     m_typed.clear();
     m_byGuid.clear();
+    m_guids.clear();
     m_byGuidMade = false;
     endResetModel();
 }
@@ -68,7 +69,10 @@ TStorModel::TTyped& TStorModel::TypedAt(int row) {
 TStorRow TStorModel::Row(int row) const {
     if (const TTyped* typed = FindTyped(row)) return typed->Row;
     if (row < Top()) return m_top[size_t(Top() - 1 - row)];
-    return ListedRow(*m_rs, row - Top());
+    const int listed = row - Top();
+    if (m_known && listed < int(m_guids.size()))
+        if (const TStorRow* known = m_known(m_guids[size_t(listed)])) return *known;
+    return ListedRow(*m_rs, listed);
 }
 
 QString TStorModel::Quantity(int row) const {
@@ -102,11 +106,14 @@ int TStorModel::RowOfGuid(const QString& guid) const {
     if (!m_byGuidMade && Listed() > 0) {
         m_byGuid.clear();
         m_byGuid.reserve(Listed());
-        m_rs->Scan([this](int r) {
-            const QString key = m_rs->Text(r, 0);
-            if (!m_byGuid.contains(key)) m_byGuid.insert(key, r); // the first row of a GUID wins
+        std::vector<QString> guids;
+        guids.reserve(size_t(Listed()));
+        m_rs->Scan([&](int r) {
+            guids.push_back(m_rs->Text(r, 0));
+            if (!m_byGuid.contains(guids.back())) m_byGuid.insert(guids.back(), r); // the first row wins
             return true;
         });
+        m_guids = std::move(guids);
         m_byGuidMade = true;
     }
     const auto it = m_byGuid.constFind(guid);

@@ -45,6 +45,12 @@ public:
     // The row of a goods record, -1 when it is not listed. The first look-up after a fill reads the keys
     // of the list once.
     int RowOfGuid(const QString& guid) const;
+    // Where listed rows are found read already (the goods the scanning read whole): once rows are looked up
+    // by GUID, a row found there is shown as read then instead of from its window, so that a scan deep in
+    // a long list reads no rows around it.
+    void SetKnownRows(std::function<const TStorRow*(const QString& guid)> known) {
+        m_known = std::move(known);
+    }
     // Lists a goods record at the top (a scanned record of another group); returns its row, 0.
     int InsertTop(const TStorRow& row);
     // Some quantity differs from the text it started with.
@@ -88,5 +94,7 @@ private:
     std::map<int, TTyped> m_typed;
     // Listed rows by GUID, read at the first look-up after a fill.
     mutable QHash<QString, int> m_byGuid;
+    mutable std::vector<QString> m_guids; // the listed rows' GUIDs in list order, made with m_byGuid
+    std::function<const TStorRow*(const QString&)> m_known;
     mutable bool m_byGuidMade = false;
 };

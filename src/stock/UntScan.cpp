@@ -33,6 +33,7 @@ void TScanIndex::Clear() {
     m_rows.clear();
     m_byCode.clear();
     m_byBarCode.clear();
+    m_byGuid.clear();
     m_loaded = false;
 }
 
@@ -45,9 +46,11 @@ void TScanIndex::Load(const QString& barField) {
     const int n = rs.RecordCount();
     m_rows.reserve(size_t(n));
     m_byCode.reserve(n);
+    m_byGuid.reserve(n);
     for (int r = 0; r < n; ++r) {
         m_rows.push_back({rs.Text(r, 0), rs.Text(r, 1), rs.Text(r, 2), rs.Text(r, 3), rs.Text(r, 4),
                           PriceText(rs.Text(r, 5)), PriceText(rs.Text(r, 6))});
+        if (!m_byGuid.contains(m_rows.back().Guid)) m_byGuid.insert(m_rows.back().Guid, r);
         // The first record of a code keeps it, as a lookup in the file would find it first.
         const QString code = m_rows.back().Code.trimmed();
         if (!code.isEmpty() && !m_byCode.contains(code)) m_byCode.insert(code, r);
@@ -68,7 +71,6 @@ const TStorRow* TScanIndex::Find(const QString& code) const {
 }
 
 const TStorRow* TScanIndex::FindGuid(const QString& guid) const {
-    for (const TStorRow& row : m_rows)
-        if (row.Guid == guid) return &row;
-    return nullptr;
+    const auto it = m_byGuid.constFind(guid);
+    return it != m_byGuid.constEnd() ? &m_rows[size_t(*it)] : nullptr;
 }

@@ -36,5 +36,6 @@ private:
     std::vector<TStorRow> m_rows;
     QHash<QString, int> m_byCode;
     QHash<QString, int> m_byBarCode;
+    QHash<QString, int> m_byGuid;
     bool m_loaded = false;
 };

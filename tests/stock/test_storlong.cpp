@@ -248,6 +248,30 @@ TEST_F(LongListTest, ScanningFindsARowFarDownTheList) {
               QStringList(values.Guid + QStringLiteral("|3")));
 }
 
+// Once the scanning has read the goods, rows shown around a scan deep in the list come from what it read:
+// scan after scan reads no window of the list.
+TEST_F(LongListTest, ScansDeepInTheListReadNoRowsAroundThem) {
+    Open<TFormStorIn>();
+    const std::vector<int> scanned = {600, 300, 950, 10};
+    QHash<int, QString> codes; // every row's, as listed, read by a walk that leaves no window behind
+    Model()->ForEachRow([&](int row, const TStorRow& values) {
+        codes[row] = values.Code;
+        return true;
+    });
+    ScanKeys(Model()->Row(100).Code);
+    form->lv1()->viewport()->grab();
+    const int64_t read = Model()->RowsRead();
+    for (const int row : scanned) {
+        ScanKeys(codes[row]);
+        form->lv1()->viewport()->grab(); // paints the rows around it
+        EXPECT_EQ(form->lv1()->currentIndex().row(), row);
+        EXPECT_EQ(Model()->Quantity(row), QStringLiteral("1"));
+        for (const int at : {row - 5, row + 5})
+            EXPECT_EQ(Model()->index(at, TStorModel::ColCode).data().toString(), codes[at]) << at;
+    }
+    EXPECT_EQ(Model()->RowsRead(), read);
+}
+
 // A scanned record of another group goes on top; rows typed before keep their values in their new places.
 TEST_F(LongListTest, ARecordListedAtTheTopIsBookedWithTheTypedRows) {
     Open<TFormStorOut>();
