@@ -13,6 +13,7 @@
 #include "stock/BaseStor.h"
 #include "stock/QStor.h"
 #include "stock/StockTestData.h"
+#include "stock/StorFormFixture.h"
 #include "stock/StorIn.h"
 #include "stock/StorList.h"
 #include "stock/StorOk.h"
@@ -41,26 +42,16 @@ void SetPrices(int i, const char* cost, const char* sale) {
             {value(cost), value(sale), Guid(i)});
 }
 
-class PricesTest : public TDataFileTest {
+class PricesTest : public TStorFormTest {
 protected:
     void SetUp() override {
-        TDataFileTest::SetUp();
+        TStorFormTest::SetUp();
         AddGoods(1, 0, QStringLiteral("A01"), QStringLiteral("可乐"), 10);
         AddGoods(2, 0, QStringLiteral("A02"), QStringLiteral("雪碧"), 3);
         AddGoods(3, 0, QStringLiteral("B01"), QStringLiteral("橙汁"), 0);
         SetPrices(1, "2.5", "3.8");
         SetPrices(2, "0.1", nullptr);
     }
-    void TearDown() override {
-        form.reset();
-        TDataFileTest::TearDown();
-    }
-    template <class T> void Open() {
-        form = std::make_unique<T>();
-        form->show();
-        QApplication::processEvents();
-    }
-    TStorModel* Model() const { return form->Model(); }
     int RowOf(const char* code) const {
         for (int r = 0; r < Model()->rowCount(); ++r)
             if (Model()->Row(r).Code == QLatin1String(code)) return r;
@@ -74,7 +65,6 @@ protected:
         ASSERT_NE(box, nullptr);
         box->setText(QString::fromUtf8(text));
     }
-    std::unique_ptr<TFormBaseStor> form;
 };
 
 TEST_F(PricesTest, EachDocumentStartsAtItsPrice) {

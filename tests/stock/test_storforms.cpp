@@ -6,6 +6,7 @@
 #include "stock/BaseStor.h"
 #include "stock/StockCommands.h"
 #include "stock/StockTestData.h"
+#include "stock/StorFormFixture.h"
 #include "stock/StorIn.h"
 #include "stock/StorList.h"
 #include "stock/StorOk.h"
@@ -29,10 +30,10 @@ using namespace stock_test;
 
 namespace {
 
-class StorFormTest : public TDataFileTest {
+class StorFormTest : public TStorFormTest {
 protected:
     void SetUp() override {
-        TDataFileTest::SetUp();
+        TStorFormTest::SetUp();
         AddGroup(1, 0, QStringLiteral("饮料"));
         AddGroup(2, 1, QStringLiteral("果汁"));
         AddGoods(1, 1, QStringLiteral("A01"), QStringLiteral("可乐"), 10);
@@ -40,16 +41,6 @@ protected:
         AddGoods(3, 2, QStringLiteral("B01"), QStringLiteral("橙汁"), 0);
         AddGoods(4, 0, QStringLiteral("C01"), QStringLiteral("O'Neil"), 7);
     }
-    void TearDown() override {
-        form.reset();
-        TDataFileTest::TearDown();
-    }
-    template <class T> void Open() {
-        form = std::make_unique<T>();
-        form->show();
-        QApplication::processEvents();
-    }
-    TStorModel* Model() const { return form->Model(); }
     // The row of the goods record with this code, -1 when it is not listed.
     int RowOf(const QString& code) const {
         for (int r = 0; r < Model()->rowCount(); ++r)
@@ -75,14 +66,7 @@ protected:
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
         QApplication::sendEvent(w, &press);
     }
-    void ClickGroup(const QString& name) {
-        QTreeWidgetItem* node = form->tv1()->findItems(name, Qt::MatchExactly | Qt::MatchRecursive).value(0);
-        ASSERT_NE(node, nullptr);
-        form->tv1()->setCurrentItem(node);
-        emit form->tv1()->itemClicked(node, 0);
-    }
     void Confirm() { form->btnOK()->click(); }
-    std::unique_ptr<TFormBaseStor> form;
 };
 
 TEST_F(StorFormTest, EachDocumentHasItsTexts) {

@@ -4,6 +4,7 @@
 #include "data/MD.h"
 #include "stock/BaseStor.h"
 #include "stock/StockTestData.h"
+#include "stock/StorFormFixture.h"
 #include "stock/StorIn.h"
 #include "stock/StorList.h"
 #include "stock/StorOk.h"
@@ -29,10 +30,10 @@ QString Code(int i) {
     return QStringLiteral("G%1").arg(i, 4, 10, QLatin1Char('0'));
 }
 
-class LongListTest : public TDataFileTest {
+class LongListTest : public TStorFormTest {
 protected:
     void SetUp() override {
-        TDataFileTest::SetUp();
+        TStorFormTest::SetUp();
         AddGroup(1, 0, QStringLiteral("饮料"));
         AddGroup(2, 0, QStringLiteral("零食"));
         TDatabase& db = *gDbAccess->Connection;
@@ -51,16 +52,6 @@ protected:
         db.CommitTrans();
         AddGoods(kGoods + 1, 2, QStringLiteral("S0001"), QStringLiteral("薯片"), 5);
     }
-    void TearDown() override {
-        form.reset();
-        TDataFileTest::TearDown();
-    }
-    template <class T> void Open() {
-        form = std::make_unique<T>();
-        form->show();
-        QApplication::processEvents();
-    }
-    TStorModel* Model() const { return form->Model(); }
     // Types into a row's box as the user does and leaves the box (the view commits it).
     void Type(int row, const QString& text) {
         form->lv1()->EditRow(row);
@@ -77,16 +68,9 @@ protected:
         QTest::keyClicks(form->edtScan(), text);
         QTest::keyClick(form->edtScan(), Qt::Key_Return);
     }
-    void ClickGroup(const QString& name) {
-        QTreeWidgetItem* node = form->tv1()->findItems(name, Qt::MatchExactly | Qt::MatchRecursive).value(0);
-        ASSERT_NE(node, nullptr);
-        form->tv1()->setCurrentItem(node);
-        emit form->tv1()->itemClicked(node, 0);
-    }
     QString StockOf(const QString& guid) {
         return Rows(QStringLiteral("select 库存 from Customer where GUID='%1'").arg(guid)).value(0);
     }
-    std::unique_ptr<TFormBaseStor> form;
 };
 
 std::unique_ptr<TFormBaseStor> MakeForm(TStorKind kind) {
