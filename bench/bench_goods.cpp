@@ -2,6 +2,7 @@
 // the goods query with its fitting, hiding and totals, a typed search sent with "查询", and a keyword search
 // on 商品名称; each against the same translated statement stepped through the raw SQLite API in the same run.
 #include "BenchSupport.h"
+#include "ShownGoodsPage.h"
 #include "common/UntPublic.h"
 #include "controls/CardDBGrid.h"
 #include "data/JetSql.h"
@@ -62,14 +63,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     TBenchDataFile file(TBenchData::Shared);
     {
-        TGoodsPage page;
-        page.resize(1200, 800);
-        page.show();
-        TCardTree tree(page.tv1(), QStringLiteral("全部商品"), QStringLiteral("Customertype"));
-        auto* browser = new TGoodsBrowser(&page, &tree);
-        tree.LoadGroups();
-        browser->FillQueryItems();
-        app.processEvents();
+        TShownGoodsPage goodsPage(app);
+        TGoodsPage& page = goodsPage.page;
+        TCardTree& tree = *goodsPage.tree;
+        TGoodsBrowser* browser = goodsPage.browser;
         const auto shown = [&] { return browser->DBGrid1()->DataSet()->RecordCount(); };
         const auto sqlNow = [&] {
             return GoodsSelectSql(TitleNameList(), tree.SelectedGroupIndex(), page.cbbQuery()->currentText(),

@@ -9,6 +9,7 @@
 //                           database per data file, named after its size and time); unset: it is dropped
 #include "BenchSupport.h"
 #include "PgReplay.h"
+#include "ShownGoodsPage.h"
 #include "common/UntPublic.h"
 #include "controls/CardDBGrid.h"
 #include "data/MD.h"
@@ -201,33 +202,37 @@ void BenchBooking(TLibpqAlone& raw) {
     Compare("pg_stock_in_10000", times, 1000, -1);
 }
 
-// The goods page over every goods: "全部商品" clicked again (the query, the count and the totals, the
-// fitting of the columns and the painting of the shown rows).
-void BenchGoodsPage(QApplication& app, TLibpqAlone& raw) {
-    TGoodsPage page;
-    page.resize(1200, 800);
-    page.show();
-    TCardTree tree(page.tv1(), QStringLiteral("全部商品"), QStringLiteral("Customertype"));
-    auto* browser = new TGoodsBrowser(&page, &tree);
-    tree.LoadGroups();
-    browser->FillQueryItems();
-    app.processEvents();
-    browser->QueryGoods(); // the statements are prepared once per connection; the page's figures read once
+// A window's query, painted, beside libpq alone running the very statements the query sent, in turns; query
+// returns the rows it shows. Prints the statements and the figures under name (within 1.3× of libpq).
+void CompareShown(QApplication& app, TLibpqAlone& raw, const char* name, const char* rows,
+                  const std::function<int()>& query) {
     std::vector<TRecorded> sent;
+    int shown = 0;
     const auto times = InTurns(kRuns,
                                {ServerPid(*gDbAccess->Connection),
                                 [&] {
                                     sent = Record(*gDbAccess->Connection, [&] {
-                                        browser->QueryGoods();
+                                        shown = query();
                                         app.processEvents();
                                     });
                                 }},
                                {raw.ServerPid(), [&] { raw.Run(sent); }, [&] { raw.Prepare(sent); }});
-    std::printf("pg_goods_page: %d goods, %zu statements:\n", browser->DBGrid1()->DataSet()->RecordCount(),
-                sent.size());
+    std::printf("%s: %d %s, %zu statements:\n", name, shown, rows, sent.size());
     for (const TRecorded& r : sent)
         std::printf("  %.160s\n", r.text.c_str());
-    Compare("pg_goods_page", times, -1, 1.3);
+    Compare(name, times, -1, 1.3);
+}
+
+// The goods page over every goods: "全部商品" clicked again (the query, the count and the totals, the
+// fitting of the columns and the painting of the shown rows).
+void BenchGoodsPage(QApplication& app, TLibpqAlone& raw) {
+    TShownGoodsPage goodsPage(app);
+    TGoodsBrowser* browser = goodsPage.browser;
+    browser->QueryGoods(); // the statements are prepared once per connection; the page's figures read once
+    CompareShown(app, raw, "pg_goods_page", "goods", [&] {
+        browser->QueryGoods();
+        return browser->DBGrid1()->DataSet()->RecordCount();
+    });
 
     // Every goods read through the engine into memory (an export's walk), beside libpq reading them.
     const QString sql = GoodsSelectSql(TitleNameList(), 0, QString(), QString());
@@ -252,21 +257,10 @@ void BenchHistoryMonth(QApplication& app, TLibpqAlone& raw) {
     page->dtpEnd()->setDate(QDate(2024, 6, 30));
     page->dtpEndTime()->setTime(QTime(23, 59, 59));
     page->Query();
-    std::vector<TRecorded> sent;
-    const auto times = InTurns(kRuns,
-                               {ServerPid(*gDbAccess->Connection),
-                                [&] {
-                                    sent = Record(*gDbAccess->Connection, [&] {
-                                        page->Query();
-                                        app.processEvents();
-                                    });
-                                }},
-                               {raw.ServerPid(), [&] { raw.Run(sent); }, [&] { raw.Prepare(sent); }});
-    std::printf("pg_history_month: %d movements, %zu statements:\n",
-                page->DBGrid1()->DataSet()->RecordCount(), sent.size());
-    for (const TRecorded& r : sent)
-        std::printf("  %.160s\n", r.text.c_str());
-    Compare("pg_history_month", times, -1, 1.3);
+    CompareShown(app, raw, "pg_history_month", "movements", [&] {
+        page->Query();
+        return page->DBGrid1()->DataSet()->RecordCount();
+    });
 }
 
 } // namespace
