@@ -61,15 +61,8 @@ TEST_F(CurrencyTotalsTest, AnOlderDatabaseTotalsAfterItsUpgrade) {
     if (TestingOnServer()) {
         RunEngineSql(QStringLiteral("DROP FUNCTION jet_curtotal(numeric) CASCADE"));
         RunEngineSql(QStringLiteral("DROP FUNCTION jet_curvalue(numeric)"));
-        RunEngineSql(QStringLiteral("UPDATE bkmeta SET value='11' WHERE key='schema_version'"));
-    } else {
-        RunEngineSql(QStringLiteral("UPDATE BkMeta SET value='11' WHERE key='schema_version'"));
     }
-    gDbAccess->Connection->Close();
-    gDbAccess->Connect();
-    ASSERT_TRUE(gDbAccess->Connection->Connected());
-    EXPECT_EQ(Rows(QStringLiteral("select value from BkMeta where key='schema_version'")),
-              QStringList(QString::number(kDataFileFormat)));
+    ASSERT_NO_FATAL_FAILURE(ReconnectFromFormat(11));
     TResultSet& shown = *gDbAccess->GridData;
     shown.TotalFields = {QStringLiteral("库存")};
     shown.Open(QStringLiteral("select 商品编号, 库存 from Customer"));

@@ -115,10 +115,7 @@ TEST_F(ConfigTest, AnOlderFileGetsThePaperSettingsAtConnect) {
     for (const char* column : {"ShopName", "LabelRoll", "LabelWidth", "LabelHeight", "LabelCols", "LabelRows",
                                "RollWidth", "RollHeight"})
         RunEngineSql(QStringLiteral("ALTER TABLE SysSet DROP COLUMN ") + QLatin1String(column));
-    RunEngineSql(QStringLiteral("UPDATE BkMeta SET value='10' WHERE key='schema_version'"));
-    gDbAccess->Connection->Close();
-    gDbAccess->Connect();
-    ASSERT_TRUE(gDbAccess->Connection->Connected());
+    ASSERT_NO_FATAL_FAILURE(ReconnectFromFormat(10));
     EXPECT_EQ(
         Rows(QStringLiteral("select bPass,PassWord,BarCodeField,ShopName,LabelRoll,LabelWidth,LabelHeight,"
                             "LabelCols,LabelRows,RollWidth,RollHeight from SysSet")),

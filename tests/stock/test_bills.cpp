@@ -366,12 +366,7 @@ TEST_F(BillUpgradeTest, AnOlderFileGetsTheDocumentTableAndKeepsItsMovements) {
           "ALTER TABLE \"StorOut\" DROP COLUMN \"BillNo\"", "ALTER TABLE \"StorOk\" DROP COLUMN \"BillNo\""})
         RunEngineSql(QString::fromLatin1(sql));
     // Format 9 brought the documents; the steps after it leave what they find in place.
-    RunEngineSql(QStringLiteral("UPDATE BkMeta SET value='8' WHERE key='schema_version'"));
-    gDbAccess->Connection->Close();
-    gDbAccess->Connect();
-    ASSERT_TRUE(gDbAccess->Connection->Connected());
-    EXPECT_EQ(Rows(QStringLiteral("select value from BkMeta where key='schema_version'")),
-              QStringList(QString::number(kDataFileFormat)));
+    ASSERT_NO_FATAL_FAILURE(ReconnectFromFormat(8));
     EXPECT_EQ(Rows(QStringLiteral("select GUID,SL,Nz(BillNo,'-') from StorIn")),
               QStringList(QStringLiteral("G|3|-")));
     EXPECT_EQ(Rows(QStringLiteral("select count(*) from Bills")), QStringList(QStringLiteral("0")));

@@ -193,10 +193,7 @@ TEST_F(SchemaUpgradeTest, TheDateGoodsAndGroupIndexesHoldWhatIsSummedOnceUpgrade
             RunEngineSql(
                 QStringLiteral("CREATE INDEX %1 ON %2").arg(QLatin1String(i.index), QLatin1String(i.narrow)));
     }
-    RunEngineSql(QStringLiteral("UPDATE BkMeta SET value='12' WHERE key='schema_version'"));
-    gDbAccess->Connection->Close();
-    gDbAccess->Connect();
-    ASSERT_TRUE(gDbAccess->Connection->Connected());
+    ASSERT_NO_FATAL_FAILURE(ReconnectFromFormat(12));
     for (const auto& i : indexes)
         EXPECT_EQ(columns(i.index), QString::fromUtf8(i.columns)) << "upgraded " << i.index;
     EXPECT_EQ(Rows(QStringLiteral("select GUID,SL,单价 from StorIn")),

@@ -158,6 +158,15 @@ QStringList TDataFileTest::Rows(const QString& sql) {
     return out;
 }
 
+void TDataFileTest::ReconnectFromFormat(int format) {
+    RunEngineSql(QStringLiteral("UPDATE BkMeta SET value='%1' WHERE key='schema_version'").arg(format));
+    gDbAccess->Connection->Close();
+    gDbAccess->Connect();
+    ASSERT_TRUE(gDbAccess->Connection->Connected());
+    ASSERT_EQ(Rows(QStringLiteral("select value from BkMeta where key='schema_version'")),
+              QStringList(QString::number(kDataFileFormat)));
+}
+
 void TDataFileTest::RunEngineSql(const QString& statement) {
     try {
         const std::unique_ptr<IDbStatement> st = gDbAccess->Connection->Prepare(statement, false);

@@ -73,6 +73,10 @@ protected:
     // Makes the back end refuse every row written into table from now on (a trigger of its own form), as
     // a write that fails halfway through a batch.
     void RefuseWritesInto(const QString& table);
+    // Marks the open database as one of an older format and connects again, as the program's next start
+    // does: the upgrade steps after that format run; the database is then of the current format. Call it
+    // inside ASSERT_NO_FATAL_FAILURE.
+    void ReconnectFromFormat(int format);
 
     TRecordingMessages messages;
     TQueuedFileDialogs dialogs;
