@@ -17,18 +17,6 @@ QString DayPrefix(TStorKind kind, const QDate& day) {
     return BillPrefix(kind) + day.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('-');
 }
 
-QString MovementTable(TStorKind kind) {
-    switch (kind) {
-    case TStorKind::In:
-        return QStringLiteral("StorIn");
-    case TStorKind::Out:
-        return QStringLiteral("StorOut");
-    case TStorKind::Ok:
-        break;
-    }
-    return QStringLiteral("StorOk");
-}
-
 bool NumberTaken(TDatabase& db, const QString& billNo) {
     TResultSet rs(&db);
     rs.Open(QStringLiteral("select count(*) from Bills where BillNo=?"), {billNo});

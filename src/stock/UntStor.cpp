@@ -69,15 +69,25 @@ int64_t ListedStock(const TStorRow& row) {
 
 } // namespace
 
+QString MovementTable(TStorKind kind) {
+    switch (kind) {
+    case TStorKind::In:
+        return QStringLiteral("StorIn");
+    case TStorKind::Out:
+        return QStringLiteral("StorOut");
+    case TStorKind::Ok:
+        break;
+    }
+    return QStringLiteral("StorOk");
+}
+
 TStorBooking StorBookingRows(TStorKind kind, const std::vector<TStorRow>& rows,
                              const std::vector<QString>& quantities, const QString& billNo,
                              const std::vector<QString>& prices) {
     const std::vector<size_t> order = GuidOrder(rows, quantities);
     TStorBooking booking;
     const bool ok = kind == TStorKind::Ok;
-    booking.MovementTable = kind == TStorKind::In    ? QStringLiteral("StorIn")
-                            : kind == TStorKind::Out ? QStringLiteral("StorOut")
-                                                     : QStringLiteral("StorOk");
+    booking.MovementTable = MovementTable(kind);
     booking.MovementColumns =
         ok ? QStringList{QStringLiteral("GUID"), QStringLiteral("SL"), QStringLiteral("Oldsl"),
                          QStringLiteral("单价"), QStringLiteral("BillNo")}

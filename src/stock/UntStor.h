@@ -27,6 +27,9 @@ struct TStorRow {
     QString SalePrice{}; // 售价 likewise
 };
 
+// The table of a kind's movements: StorIn, StorOut or StorOk.
+QString MovementTable(TStorKind kind);
+
 // The goods a document lists: the group's own goods (0 = every goods record) that match the search. The
 // search text's single quotes are doubled; the query item is a column name from the window's own list.
 QString StorSelectSql(int groupIndex, const QString& queryItem, const QString& queryText);

@@ -85,13 +85,9 @@ std::unique_ptr<TFormBaseStor> MakeForm(TStorKind kind) {
     return std::make_unique<TFormStorOk>();
 }
 
-const char* Table(TStorKind kind) {
-    return kind == TStorKind::In ? "StorIn" : kind == TStorKind::Out ? "StorOut" : "StorOk";
-}
-
 TEST_F(LongListTest, OpeningReadsAScreenfulAndTheEndOnlyWhenShown) {
     for (const TStorKind kind : {TStorKind::In, TStorKind::Out, TStorKind::Ok}) {
-        SCOPED_TRACE(Table(kind));
+        SCOPED_TRACE(MovementTable(kind).toStdString());
         form = MakeForm(kind);
         form->show();
         QApplication::processEvents();
@@ -119,7 +115,7 @@ TEST_F(LongListTest, TypedRowsFarApartAreBookedAlone) {
     } cases[] = {{TStorKind::In, "进货成功!"}, {TStorKind::Out, "出货成功!"}, {TStorKind::Ok, "盘点成功!"}};
     int round = 0;
     for (const auto& c : cases) {
-        SCOPED_TRACE(Table(c.kind));
+        SCOPED_TRACE(MovementTable(c.kind).toStdString());
         ++round;
         form = MakeForm(c.kind);
         form->show();
@@ -149,10 +145,8 @@ TEST_F(LongListTest, TypedRowsFarApartAreBookedAlone) {
         EXPECT_EQ(messages.Texts(), QStringList(QString::fromUtf8(c.success)));
         const QString columns =
             c.kind == TStorKind::Ok ? QStringLiteral("GUID,SL,Oldsl") : QStringLiteral("GUID,SL");
-        EXPECT_EQ(
-            Rows(
-                QStringLiteral("select %1 from %2 order by GUID").arg(columns, QLatin1String(Table(c.kind)))),
-            expected);
+        EXPECT_EQ(Rows(QStringLiteral("select %1 from %2 order by GUID").arg(columns, MovementTable(c.kind))),
+                  expected);
         for (const auto& [guid, stock] : stocks)
             EXPECT_EQ(StockOf(guid), QString::number(stock)) << guid.toStdString();
         // Listed again with nothing typed.
