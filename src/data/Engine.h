@@ -267,6 +267,8 @@ private:
     const Window& WindowOf(int row) const;
     int ReadRows(IDbStatement& st, Window& into, int maxRows) const;
     std::vector<TCurrency> EngineSums(const std::vector<int>& columns) const;
+    // "SELECT terms, the totals of columns FROM" the statement without its order.
+    QString TotalsSql(QStringList terms, const std::vector<int>& columns) const;
     QString CellText(const Cell& c, int column) const;
     QVariant CellValue(const Cell& c) const;
     static double CellDouble(const TCell& c);

@@ -104,12 +104,8 @@ void TResultSet::OpenLazy() {
         const int col = FindField(name);
         if (col >= 0 && std::find(totals.begin(), totals.end(), col) == totals.end()) totals.push_back(col);
     }
-    const ISqlDialect& dialect = m_db->Backend().Dialect();
-    QString sql = QStringLiteral("SELECT COUNT(*)");
-    for (const int col : totals)
-        sql += QStringLiteral(", ") + dialect.CurrencySum(dialect.QuoteName(m_names[col]));
     const std::unique_ptr<IDbStatement> count =
-        m_db->Prepare(sql + QStringLiteral(" FROM ") + Inner(UnorderedSql(m_readSql)), false);
+        m_db->Prepare(TotalsSql(QStringList(QStringLiteral("COUNT(*)")), totals), false);
     BindParams(*count, Params);
     if (!count->Step()) throw EEngineError(QStringLiteral("The count of the rows was not given."));
     std::vector<TCell> cells;
@@ -298,15 +294,16 @@ std::vector<TCurrency> TResultSet::Sums(const std::vector<int>& columns) const {
     return out;
 }
 
-std::vector<TCurrency> TResultSet::EngineSums(const std::vector<int>& columns) const {
+QString TResultSet::TotalsSql(QStringList terms, const std::vector<int>& columns) const {
     const ISqlDialect& dialect = m_db->Backend().Dialect();
-    QStringList terms;
     for (const int col : columns)
         terms << dialect.CurrencySum(dialect.QuoteName(m_names[col]));
-    const std::unique_ptr<IDbStatement> st =
-        m_db->Prepare(QStringLiteral("SELECT ") + terms.join(QStringLiteral(", ")) +
-                          QStringLiteral(" FROM ") + Inner(UnorderedSql(m_readSql)),
-                      false);
+    return QStringLiteral("SELECT ") + terms.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+           Inner(UnorderedSql(m_readSql));
+}
+
+std::vector<TCurrency> TResultSet::EngineSums(const std::vector<int>& columns) const {
+    const std::unique_ptr<IDbStatement> st = m_db->Prepare(TotalsSql({}, columns), false);
     BindParams(*st, Params);
     std::vector<TCurrency> out(columns.size());
     if (!st->Step()) return out;

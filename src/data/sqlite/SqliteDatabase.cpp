@@ -564,7 +564,7 @@ int TSqliteBackend::BulkInsert(const QString& table, const QStringList& columns,
                              .arg(m_dialect.QuoteName(table), names.join(QLatin1Char(',')));
     const QString tuple = QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
     // Many rows to a statement: each run of a statement starts and ends it anew, and the movement tables'
-    // date triggers then get their frame of thousands of registers allocated and cleared for every row.
+    // date triggers then get their frame of registers allocated and cleared for every row.
     constexpr int kRowsPerStatement = 64;
     const int maxVariables = m_db ? sqlite3_limit(m_db, SQLITE_LIMIT_VARIABLE_NUMBER, -1) : 999;
     const int perStatement = std::max(1, std::min(kRowsPerStatement, maxVariables / std::max(1, width)));
